@@ -1,0 +1,30 @@
+#pragma once
+// DejaVu Sans and Sans Bold opened once per pixel size and kept.
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <utility>
+
+namespace tapete::engine::sdl {
+
+class FontCache {
+public:
+    explicit FontCache(std::filesystem::path fontsDir);
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    // The font at that pixel size (clamped to 1..512), or nullptr when the file cannot be
+    // opened (logged once per face).
+    TTF_Font* get(bool bold, int pixelSize);
+    int opened() const { return opened_; }
+
+private:
+    std::filesystem::path dir_;
+    std::map<std::pair<bool, int>, TTF_Font*> fonts_;
+    bool failed_[2] = {false, false};
+    int opened_ = 0;
+};
+
+}  // namespace tapete::engine::sdl

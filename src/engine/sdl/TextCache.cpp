@@ -1,0 +1,258 @@
+#include "engine/sdl/TextCache.h"
+
+#include <algorithm>
+
+#include "engine/TextMarkup.h"
+#include "engine/Log.h"
+
+namespace tapete::engine::sdl {
+namespace {
+
+std::string cacheKey(const std::string& markup, const TextStyle& s) {
+    std::string key;
+    key.reserve(markup.size() + 24);
+    key += markup;
+    key += '\0';
+    key += std::to_string(s.pixelSize);
+    key += ',';
+    key += std::to_string((s.colour.r << 16) | (s.colour.g << 8) | s.colour.b);
+    key += s.bold ? ",b," : ",r,";
+    key += std::to_string(s.wrapWidth);
+    key += static_cast<char>('0' + static_cast<int>(s.align));
+    return key;
+}
+
+// One unbreakable piece of a line: a word, a run of spaces, or a sprite.
+struct Atom {
+    enum class Kind { Word, Space, Sprite, Newline } kind;
+    bool bold = false;
+    std::string text;
+    int sprite = -1;
+};
+
+std::vector<Atom> atomise(const std::vector<TextRun>& runs, bool baseBold) {
+    std::vector<Atom> atoms;
+    for (const TextRun& run : runs) {
+        const bool bold = baseBold || run.bold;
+        if (run.kind == TextRun::Kind::Sprite) {
+            atoms.push_back({Atom::Kind::Sprite, bold, {}, run.sprite});
+            continue;
+        }
+        const std::string& t = run.text;
+        size_t i = 0;
+        while (i < t.size()) {
+            if (t[i] == '\n') {
+                atoms.push_back({Atom::Kind::Newline, bold, {}, -1});
+                ++i;
+                continue;
+            }
+            if (t[i] == '\r') {
+                ++i;
+                continue;
+            }
+            const bool space = t[i] == ' ' || t[i] == '\t';
+            size_t j = i;
+            while (j < t.size() && t[j] != '\n' && t[j] != '\r' &&
+                   ((t[j] == ' ' || t[j] == '\t') == space)) {
+                ++j;
+            }
+            std::string piece = t.substr(i, j - i);
+            if (space) std::replace(piece.begin(), piece.end(), '\t', ' ');
+            atoms.push_back({space ? Atom::Kind::Space : Atom::Kind::Word, bold, std::move(piece), -1});
+            i = j;
+        }
+    }
+    return atoms;
+}
+
+struct Placed {
+    const Atom* atom;
+    int x;
+    int width;
+};
+
+struct Line {
+    std::vector<Placed> items;
+    int width = 0;
+};
+
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, FontCache& fonts) : renderer_(renderer), fonts_(fonts) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) maxTextureHeight_ = info.max_texture_height;
+}
+
+TextCache::~TextCache() { clear(); }
+
+void TextCache::clear() {
+    for (auto& [key, entry] : entries_) {
+        if (entry.image.texture) SDL_DestroyTexture(entry.image.texture);
+    }
+    entries_.clear();
+}
+
+const TextImage* TextCache::get(const std::string& markup, const TextStyle& style) {
+    std::string key = cacheKey(markup, style);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        Entry entry;
+        if (!rasterise(markup, style, entry.image)) return nullptr;
+        it = entries_.emplace(std::move(key), std::move(entry)).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second.image;
+}
+
+void TextCache::endFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > keepFrames) {
+            if (it->second.image.texture) SDL_DestroyTexture(it->second.image.texture);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool TextCache::rasterise(const std::string& markup, const TextStyle& style, TextImage& out) {
+    TTF_Font* regular = fonts_.get(false, style.pixelSize);
+    TTF_Font* bold = fonts_.get(true, style.pixelSize);
+    if (!regular && !bold) return false;
+    if (!regular) regular = bold;
+    if (!bold) bold = regular;
+    ++rasterisations_;
+
+    const std::vector<Atom> atoms = atomise(parseMarkup(markup), style.bold);
+    const int fontHeight = std::max(TTF_FontHeight(regular), TTF_FontHeight(bold));
+    const int lineSkip = std::max({TTF_FontLineSkip(regular), TTF_FontLineSkip(bold), fontHeight});
+    const int ascent = std::max(TTF_FontAscent(regular), TTF_FontAscent(bold));
+    const int spriteSize = fontHeight;
+
+    auto measure = [&](const Atom& a) {
+        if (a.kind == Atom::Kind::Sprite) return spriteSize;
+        int w = 0;
+        TTF_SizeUTF8(a.bold ? bold : regular, a.text.c_str(), &w, nullptr);
+        return w;
+    };
+
+    // Greedy line breaking: spaces at a wrap point are dropped, words never split.
+    std::vector<Line> lines(1);
+    int x = 0;
+    bool afterWrap = false;
+    std::vector<Placed> pendingSpaces;
+    int pendingWidth = 0;
+    for (const Atom& atom : atoms) {
+        if (atom.kind == Atom::Kind::Newline) {
+            lines.emplace_back();
+            x = 0;
+            afterWrap = false;
+            pendingSpaces.clear();
+            pendingWidth = 0;
+            continue;
+        }
+        const int w = measure(atom);
+        if (atom.kind == Atom::Kind::Space) {
+            if (afterWrap && lines.back().items.empty()) continue;
+            pendingSpaces.push_back({&atom, 0, w});
+            pendingWidth += w;
+            continue;
+        }
+        Line* line = &lines.back();
+        if (style.wrapWidth > 0 && !line->items.empty() && x + pendingWidth + w > style.wrapWidth) {
+            lines.emplace_back();
+            line = &lines.back();
+            x = 0;
+            afterWrap = true;
+            pendingSpaces.clear();
+            pendingWidth = 0;
+        }
+        for (Placed& s : pendingSpaces) {
+            s.x = x;
+            x += s.width;
+            line->items.push_back(s);
+        }
+        pendingSpaces.clear();
+        pendingWidth = 0;
+        line->items.push_back({&atom, x, w});
+        x += w;
+        line->width = x;
+    }
+
+    int blockWidth = 0;
+    for (const Line& line : lines) blockWidth = std::max(blockWidth, line.width);
+    int blockHeight = static_cast<int>(lines.size() - 1) * lineSkip + fontHeight;
+    if (maxTextureHeight_ > 0 && blockHeight > maxTextureHeight_) {
+        if (!loggedTooTall_) logLine("Text taller than the largest texture; cut at the bottom");
+        loggedTooTall_ = true;
+        blockHeight = maxTextureHeight_;
+    }
+    out.width = blockWidth;
+    out.height = blockHeight;
+    out.texture = nullptr;
+    out.sprites.clear();
+
+    SDL_Surface* surface = nullptr;
+    if (blockWidth > 0) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, blockWidth, blockHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Transparent pixels carry the text colour, so blended glyph edges keep it instead of
+        // darkening towards black.
+        if (surface) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, style.colour.r, style.colour.g,
+                                                       style.colour.b, 0));
+        }
+    }
+    const SDL_Color colour{style.colour.r, style.colour.g, style.colour.b, 255};
+
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        const int top = static_cast<int>(li) * lineSkip;
+        if (top >= blockHeight) break;
+        int shift = 0;
+        if (style.align == LineAlign::Centre) shift = (blockWidth - line.width) / 2;
+        if (style.align == LineAlign::Right) shift = blockWidth - line.width;
+
+        // Neighbouring pieces of one weight are rasterised as one string, keeping their kerning.
+        size_t i = 0;
+        while (i < line.items.size()) {
+            const Placed& first = line.items[i];
+            if (first.atom->kind == Atom::Kind::Sprite) {
+                out.sprites.push_back({first.atom->sprite, {shift + first.x, top, spriteSize, spriteSize}});
+                ++i;
+                continue;
+            }
+            std::string text;
+            size_t j = i;
+            while (j < line.items.size() && line.items[j].atom->kind != Atom::Kind::Sprite &&
+                   line.items[j].atom->bold == first.atom->bold) {
+                text += line.items[j].atom->text;
+                ++j;
+            }
+            TTF_Font* font = first.atom->bold ? bold : regular;
+            if (surface) {
+                if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), colour)) {
+                    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+                    SDL_Rect dst{shift + first.x, top + ascent - TTF_FontAscent(font), glyphs->w, glyphs->h};
+                    SDL_BlitSurface(glyphs, nullptr, surface, &dst);
+                    SDL_FreeSurface(glyphs);
+                }
+            }
+            i = j;
+        }
+    }
+
+    if (surface) {
+        out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+        if (out.texture) {
+            SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+            // Drawn at its own pixel size on whole pixels: no filtering, no blur.
+            SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeNearest);
+        }
+    }
+    return true;
+}
+
+}  // namespace tapete::engine::sdl
