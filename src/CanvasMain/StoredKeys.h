@@ -1,0 +1,17 @@
+#pragma once
+// Names of the identity and table keys in the settings store.
+#include <string_view>
+
+namespace tapete::storedkey {
+
+inline constexpr std::string_view id = "id";
+inline constexpr std::string_view nick = "nick";
+inline constexpr std::string_view token = "token";
+inline constexpr std::string_view idavatar = "idavatar";
+inline constexpr std::string_view voz = "voz";
+inline constexpr std::string_view puntos = "puntos";
+inline constexpr std::string_view Mesa = "Mesa";
+inline constexpr std::string_view Asiento = "Asiento";
+inline constexpr std::string_view HoraConexion = "HoraConexion";
+
+}  // namespace tapete::storedkey
