@@ -1,0 +1,88 @@
+#pragma once
+// A headless table: four bots, the offline table's rules, one whole game per call.
+// The deck order plus the bots' decisions replay a game exactly.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "GameBots/Bot.h"
+#include "GameBots/BotLista.h"
+#include "Reglas/Baraja.h"
+#include "Reglas/Baza.h"
+#include "Reglas/Mesa.h"
+#include "Reglas/Resultado.h"
+
+namespace tapete::sim {
+
+struct EntradaJuego {
+  Reglas::Baraja deck;          // deal order: card i goes to seat (mano + i) mod 4
+  int mano = 0;
+  std::array<int, 2> juegos{};  // games Rojo and Azul have before this game
+};
+
+struct Canto {
+  int seat = 0;
+  Reglas::Palo palo = Reglas::Palo::oros;
+  int valor = 0;
+  int antesDe = 0;  // cards played in the game before the song
+};
+
+struct RegistroJuego {
+  struct DatosBotJuego {
+    int jugada = 0;  // book play, 0 for none
+    int apuesta = 1; // bid stored after the deal
+  };
+  std::array<DatosBotJuego, 4> bots{};
+  ListaFija<std::array<int, 2>, 4> bids;  // [seat, bid] in speaking order
+  int contract = 1;
+  int declarer = 0;
+  int leader = 0;
+  ListaFija<Reglas::Jugada, 20> plays;
+  ListaFija<Canto, 8> songs;
+  ListaFija<int, 5> tricks;                // winner of each trick
+  std::array<int, 4> bazas{};
+  std::array<int, 2> points{};
+  Reglas::Equipo winner = Reglas::Equipo::Rojo;
+  std::array<int, 2> games{};              // after the game
+  bool nocard = false;
+  // Set when a bot failed the host (no card, a record that names no card, two cards):
+  // the game stops there and the rest of the record is incomplete.
+  const char* error = nullptr;
+};
+
+class MesaSimulada final : public AnfitrionBots {
+ public:
+  MesaSimulada();
+  MesaSimulada(const MesaSimulada&) = delete;
+  MesaSimulada& operator=(const MesaSimulada&) = delete;
+
+  // Plays one game from the dealt deck to the score. `registro` is overwritten.
+  void Jugar(const EntradaJuego& entrada, RegistroJuego& registro);
+
+  Bot& bot(int seat) { return *bots_[seat]; }
+
+  // Answers of the bots.
+  void FIFOCartaMandadaCliente(const CartaEchada& carta) override;
+  void CantarBots(const CartaEchada& cante) override;
+
+ private:
+  struct Pendiente {
+    bool cante = false;
+    CartaEchada echada;
+  };
+  void Turno(int seat);
+  void Fallo(const char* texto);
+
+  std::array<std::optional<Bot>, 4> bots_;
+  ListaFija<Pendiente, 4> pendientes_;
+  bool desbordado_ = false;
+
+  // State of the game in progress.
+  RegistroJuego* reg_ = nullptr;
+  Reglas::Palo triunfo_ = Reglas::Palo::oros;
+  ListaFija<Reglas::Jugada, 4> baza_;
+  std::array<ListaFija<Reglas::EntradaPila, 32>, 2> pilas_;
+};
+
+}  // namespace tapete::sim
