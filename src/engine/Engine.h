@@ -1,0 +1,23 @@
+#pragma once
+
+// Everything a game component needs from the toolkit.
+#include "engine/Audio.h"
+#include "engine/Backend.h"
+#include "engine/Bar.h"
+#include "engine/Behaviour.h"
+#include "engine/Button.h"
+#include "engine/Clock.h"
+#include "engine/Graphic.h"
+#include "engine/Input.h"
+#include "engine/Layout.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
+#include "engine/ScrollList.h"
+#include "engine/Signal.h"
+#include "engine/TextField.h"
+#include "engine/Toggle.h"
+#include "engine/Types.h"
+#include "engine/Utf8.h"
+#include "engine/World.h"

@@ -1,0 +1,3 @@
+// Every public header compiles on its own and together.
+#include "engine/Engine.h"
+#include "engine/HeadlessBackend.h"
