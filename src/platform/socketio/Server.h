@@ -1,0 +1,84 @@
+#pragma once
+// Socket.IO server side (Engine.IO 4 over WebSocket, default namespace).
+//
+// Made for a game server that runs all of its state on one Asio thread: the
+// server uses the io_context it is given, and every callback runs on the
+// thread that runs that io_context. Call every member from that thread too.
+// (Run the io_context on one thread only.)
+//
+// Per connection: the handshake (HTTP 400 for another EIO or transport), the
+// open packet, a ping every pingInterval (a client that does not answer
+// within pingTimeout is dropped), events delivered in order, one write at a
+// time. A message over maxPayload closes that connection with code 1009; a
+// malformed packet (not JSON, wrong shape, unknown type, an event before the
+// CONNECT, a second CONNECT, a binary frame, a client ping) closes that
+// connection only. Each of these writes a log line.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/io_context.hpp>
+
+#include "platform/socketio/Packet.h"
+
+namespace tapete::sio {
+
+namespace detail {
+class ServerCore;
+}
+
+using ConnId = std::uint64_t;
+
+struct ServerOptions {
+  std::string bind = "127.0.0.1";
+  std::uint16_t port = 0;  // 0: a free port, see Server::port()
+  std::chrono::milliseconds pingInterval{25000};
+  std::chrono::milliseconds pingTimeout{20000};
+  std::size_t maxPayload = 1000000;                 // largest message accepted, bytes
+  std::chrono::milliseconds connectTimeout{45000};  // to send the Socket.IO CONNECT
+};
+
+class Server {
+ public:
+  using ConnectHandler = std::function<void(ConnId)>;
+  using EventHandler = std::function<void(ConnId, const Event&)>;
+  using DisconnectHandler = std::function<void(ConnId, const std::string& reason)>;
+
+  Server(boost::asio::io_context& ioc, ServerOptions options = {});
+  ~Server();  // stop()
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and listens. False (and a log line) when the address cannot be used.
+  bool start();
+  // The port listened on (after start()).
+  std::uint16_t port() const;
+
+  // A client joined the default namespace.
+  void onConnect(ConnectHandler h);
+  // An event of a joined client, in the order it sent them.
+  void onEvent(EventHandler h);
+  // A joined client is gone (once per onConnect; never inside emit/close).
+  void onDisconnect(DisconnectHandler h);
+
+  // False when the connection is not (or no longer) joined.
+  bool emit(ConnId id, std::string_view name);
+  bool emit(ConnId id, std::string_view name, const Json& payload);
+  // Disconnects the namespace ("41") and closes the WebSocket.
+  void close(ConnId id);
+  // Stops accepting and closes every connection; no callback runs after it.
+  void stop();
+
+  std::size_t connectedCount() const;
+  // The Socket.IO sid given to a joined connection ("" if unknown).
+  std::string sid(ConnId id) const;
+
+ private:
+  std::shared_ptr<detail::ServerCore> core_;
+};
+
+}  // namespace tapete::sio
