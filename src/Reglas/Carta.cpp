@@ -10,16 +10,34 @@ constexpr std::string_view kNombresFigura[5] = {"as", "tres", "sota", "caballo",
 std::string_view NombrePalo(Palo p) { return kNombresPalo[IndicePalo(p)]; }
 std::string_view NombreFigura(Figura f) { return kNombresFigura[OrdenFigura(f)]; }
 
+// Names arrive on every card of the wire and of a bot's answer: one comparison each.
 std::optional<Palo> PaloDeNombre(std::string_view nombre) {
-  for (int i = 0; i < 4; ++i)
-    if (kNombresPalo[i] == nombre) return static_cast<Palo>(i);
-  return std::nullopt;
+  if (nombre.empty()) return std::nullopt;
+  Palo p;
+  switch (nombre[0]) {
+    case 'o': p = Palo::oros; break;
+    case 'c': p = Palo::copas; break;
+    case 'e': p = Palo::espadas; break;
+    case 'b': p = Palo::bastos; break;
+    default: return std::nullopt;
+  }
+  if (nombre != kNombresPalo[IndicePalo(p)]) return std::nullopt;
+  return p;
 }
 
 std::optional<Figura> FiguraDeNombre(std::string_view nombre) {
-  for (int i = 0; i < 5; ++i)
-    if (kNombresFigura[i] == nombre) return static_cast<Figura>(i);
-  return std::nullopt;
+  if (nombre.empty()) return std::nullopt;
+  Figura f;
+  switch (nombre[0]) {
+    case 'a': f = Figura::as; break;
+    case 't': f = Figura::tres; break;
+    case 's': f = Figura::sota; break;
+    case 'c': f = Figura::caballo; break;
+    case 'r': f = Figura::rey; break;
+    default: return std::nullopt;
+  }
+  if (nombre != kNombresFigura[OrdenFigura(f)]) return std::nullopt;
+  return f;
 }
 
 std::optional<Carta> CartaDeNombres(std::string_view palo, std::string_view figura) {

@@ -21,7 +21,12 @@ void MesaSimulada::FIFOCartaMandadaCliente(const CartaEchada& carta) {
     desbordado_ = true;
     return;
   }
-  pendientes_.push_back({false, carta});
+  Pendiente p;
+  if (const auto c = CartaDeEchada(carta)) {
+    p.tipo = Pendiente::Tipo::carta;
+    p.carta = *c;
+  }
+  pendientes_.push_back(p);
 }
 
 void MesaSimulada::CantarBots(const CartaEchada& cante) {
@@ -31,7 +36,13 @@ void MesaSimulada::CantarBots(const CartaEchada& cante) {
     desbordado_ = true;
     return;
   }
-  pendientes_.push_back({true, cante});
+  Pendiente p;
+  const auto palo = PaloDeNombre(cante.palo);
+  if (palo && (cante.valor == kValorLas20 || cante.valor == kValorLas40)) {
+    p.tipo = Pendiente::Tipo::cante;
+    p.canto = {cante.jugador, *palo, cante.valor, 0};
+  }
+  pendientes_.push_back(p);
 }
 
 void MesaSimulada::Fallo(const char* texto) {
@@ -47,19 +58,17 @@ void MesaSimulada::Turno(int seat) {
 
   bool jugada = false;
   for (const Pendiente& p : pendientes_) {
-    if (p.cante) {
-      const auto palo = PaloDeNombre(p.echada.palo);
-      if (!palo || (p.echada.valor != kValorLas20 && p.echada.valor != kValorLas40))
-        return Fallo("a bot sang something that is not a song");
-      reg_->songs.push_back({p.echada.jugador, *palo, p.echada.valor, static_cast<int>(reg_->plays.size())});
-      pilas_[IndiceEquipo(EquipoDe(p.echada.jugador))].push_back(EntradaPila::Cante(p.echada.valor));
+    if (p.tipo == Pendiente::Tipo::invalida) return Fallo("a bot answered with a record that names no card or song");
+    if (p.tipo == Pendiente::Tipo::cante) {
+      Canto canto = p.canto;
+      canto.antesDe = static_cast<int>(reg_->plays.size());
+      reg_->songs.push_back(canto);
+      pilas_[IndiceEquipo(EquipoDe(canto.seat))].push_back(EntradaPila::Cante(canto.valor));
       continue;
     }
     if (jugada) return Fallo("a bot played two cards in one turn");
-    const auto carta = CartaDeEchada(p.echada);
-    if (!carta) return Fallo("a bot played a record that names no card");
     jugada = true;
-    const Jugada j{seat, *carta};
+    const Jugada j{seat, p.carta};
     baza_.push_back(j);
     reg_->plays.push_back(j);
     for (auto& b : bots_) b->CartaMandadaCliente(j);

@@ -67,9 +67,11 @@ class MesaSimulada final : public AnfitrionBots {
   void CantarBots(const CartaEchada& cante) override;
 
  private:
+  // An answer, read from its record when it arrives.
   struct Pendiente {
-    bool cante = false;
-    CartaEchada echada;
+    enum class Tipo { carta, cante, invalida } tipo = Tipo::invalida;
+    Reglas::Carta carta;  // carta
+    Canto canto;          // cante
   };
   void Turno(int seat);
   void Fallo(const char* texto);
