@@ -7,7 +7,7 @@
 
 namespace tapete::engine::sdl {
 
-FontCache::FontCache(std::filesystem::path fontsDir) : dir_(std::move(fontsDir)) {}
+FontCache::FontCache(Resources& resources) : resources_(resources) {}
 
 FontCache::~FontCache() {
     for (auto& [key, font] : fonts_) {
@@ -20,7 +20,7 @@ TTF_Font* FontCache::get(bool bold, int pixelSize) {
     const auto key = std::make_pair(bold, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (failed_[bold]) return nullptr;
-    const std::filesystem::path file = dir_ / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+    const std::filesystem::path file = resources_.fontPath(bold);
     TTF_Font* font = TTF_OpenFont(file.string().c_str(), pixelSize);
     if (!font) {
         failed_[bold] = true;

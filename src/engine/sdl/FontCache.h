@@ -2,15 +2,16 @@
 // DejaVu Sans and Sans Bold opened once per pixel size and kept.
 #include <SDL_ttf.h>
 
-#include <filesystem>
 #include <map>
 #include <utility>
+
+#include "engine/Resources.h"
 
 namespace tapete::engine::sdl {
 
 class FontCache {
 public:
-    explicit FontCache(std::filesystem::path fontsDir);
+    explicit FontCache(Resources& resources);
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
@@ -21,7 +22,7 @@ public:
     int opened() const { return opened_; }
 
 private:
-    std::filesystem::path dir_;
+    Resources& resources_;
     std::map<std::pair<bool, int>, TTF_Font*> fonts_;
     bool failed_[2] = {false, false};
     int opened_ = 0;

@@ -1,15 +1,15 @@
 #pragma once
-// Picture sheets loaded by name from <root>/sheets/<Name>.png and <Name>.json
-// ({"sprites": [[x, y, w, h], ...]}; sprite N is element N). Each sheet is one texture,
-// loaded on first use and kept; a missing or broken sheet is logged once and draws nothing.
+// Sheet pictures as textures. The sprite rects come from the world's Resources (the sheet's JSON);
+// the PNG is loaded here on first use and kept. A missing or broken sheet is logged once and
+// draws nothing.
 #include <SDL.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/Resources.h"
 
 namespace tapete::engine::sdl {
 
@@ -25,28 +25,29 @@ struct Sheet {
     }
 };
 
-// The rectangles of a sheet's JSON, or nothing with `error` set. Rectangles must have a
-// positive size and lie inside a picture of `width` x `height`.
-std::optional<std::vector<SDL_Rect>> parseSheetRects(std::string_view json, int width, int height,
-                                                     std::string& error);
-
 class SheetStore {
 public:
-    SheetStore(SDL_Renderer* renderer, std::filesystem::path sheetsDir);
+    SheetStore(SDL_Renderer* renderer, Resources& resources);
     ~SheetStore();
     SheetStore(const SheetStore&) = delete;
     SheetStore& operator=(const SheetStore&) = delete;
 
     // The sheet, or nullptr when it cannot be loaded.
-    const Sheet* get(const std::string& name);
+    const Sheet* get(std::string_view name);
+    // PNG files read so far (each sheet once).
     int loads() const { return loads_; }
 
 private:
-    std::optional<Sheet> load(const std::string& name);
+    struct Slot {
+        std::string imagePath;  // a new resource root gives a new path: load again
+        bool ok = false;
+        Sheet sheet;
+    };
+    void load(std::string_view name, const SheetInfo* info, Slot& slot);
 
     SDL_Renderer* renderer_;
-    std::filesystem::path dir_;
-    std::unordered_map<std::string, std::optional<Sheet>> sheets_;  // nullopt: failed, logged
+    Resources& resources_;
+    std::unordered_map<std::string, Slot> slots_;
     int loads_ = 0;
 };
 

@@ -6,7 +6,7 @@
 
 namespace tapete::engine::sdl {
 
-SoundPlayer::SoundPlayer(std::filesystem::path soundsDir) : dir_(std::move(soundsDir)) {
+SoundPlayer::SoundPlayer(Resources& resources) : resources_(resources) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logLine(std::string("No audio device, playing without sound: ") + SDL_GetError());
         return;
@@ -31,24 +31,30 @@ SoundPlayer::~SoundPlayer() {
     if (initialisedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SoundPlayer::chunk(const std::string& clip) {
-    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+Mix_Chunk* SoundPlayer::chunk(std::string_view clip) {
+    if (auto it = chunks_.find(std::string(clip)); it != chunks_.end()) return it->second;
     Mix_Chunk* c = nullptr;
     if (clip.empty() || clip.find("..") != std::string::npos || clip.front() == '/') {
-        logLine("Sound clip name refused: " + clip);
+        logLine("Sound clip name refused: " + std::string(clip));
     } else {
-        const std::filesystem::path file = dir_ / (clip + ".wav");
+        const std::filesystem::path file = resources_.soundPath(clip);
         c = Mix_LoadWAV(file.string().c_str());
         if (!c) logLine("Sound clip not loaded: " + file.string() + ": " + Mix_GetError());
     }
-    chunks_.emplace(clip, c);
+    chunks_.emplace(std::string(clip), c);
     return c;
 }
 
-bool SoundPlayer::play(const std::string& clip) {
+bool SoundPlayer::play(std::string_view clip, float volume) {
     if (!open_) return false;
     Mix_Chunk* c = chunk(clip);
-    return c && Mix_PlayChannel(-1, c, 0) >= 0;
+    if (!c) return false;
+    // The volume is set on a free channel before the clip starts on it.
+    const int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) return false;
+    const float v = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    Mix_Volume(channel, static_cast<int>(v * MIX_MAX_VOLUME + 0.5f));
+    return Mix_PlayChannel(channel, c, 0) >= 0;
 }
 
 }  // namespace tapete::engine::sdl

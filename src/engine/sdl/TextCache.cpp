@@ -16,7 +16,8 @@ std::string cacheKey(const std::string& markup, const TextStyle& s) {
     key += std::to_string(s.pixelSize);
     key += ',';
     key += std::to_string((s.colour.r << 16) | (s.colour.g << 8) | s.colour.b);
-    key += s.bold ? ",b," : ",r,";
+    key += s.bold ? ",b" : ",r";
+    key += s.richText ? "m," : "p,";
     key += std::to_string(s.wrapWidth);
     key += static_cast<char>('0' + static_cast<int>(s.align));
     return key;
@@ -30,10 +31,10 @@ struct Atom {
     int sprite = -1;
 };
 
-std::vector<Atom> atomise(const std::vector<TextRun>& runs, bool baseBold) {
+std::vector<Atom> atomise(const std::vector<TextRun>& runs) {
     std::vector<Atom> atoms;
     for (const TextRun& run : runs) {
-        const bool bold = baseBold || run.bold;
+        const bool bold = run.bold;
         if (run.kind == TextRun::Kind::Sprite) {
             atoms.push_back({Atom::Kind::Sprite, bold, {}, run.sprite});
             continue;
@@ -125,7 +126,7 @@ bool TextCache::rasterise(const std::string& markup, const TextStyle& style, Tex
     if (!bold) bold = regular;
     ++rasterisations_;
 
-    const std::vector<Atom> atoms = atomise(parseMarkup(markup), style.bold);
+    const std::vector<Atom> atoms = atomise(parseMarkup(markup, style.bold, style.richText));
     const int fontHeight = std::max(TTF_FontHeight(regular), TTF_FontHeight(bold));
     const int lineSkip = std::max({TTF_FontLineSkip(regular), TTF_FontLineSkip(bold), fontHeight});
     const int ascent = std::max(TTF_FontAscent(regular), TTF_FontAscent(bold));

@@ -1,7 +1,7 @@
 #pragma once
 // Texts laid out (bold runs, inline sprites, line breaks, wrapping) and rasterised once into a
 // texture, kept while they are drawn. The key is everything that changes the pixels: the marked-up
-// text, pixel size, colour, base weight, wrap width and line alignment. Opacity is applied when
+// text, pixel size, colour, base weight, markup on/off, wrap width and line alignment. Opacity is applied when
 // drawing, so a fade does not rasterise again. Entries not drawn for a while are dropped.
 #include <SDL.h>
 
@@ -19,6 +19,7 @@ struct TextStyle {
     int pixelSize = 16;
     SDL_Color colour{255, 255, 255, 255};  // alpha is ignored here: it is applied when drawing
     bool bold = false;                     // the whole text bold, besides its <b> runs
+    bool richText = true;                  // false: markup is shown as typed
     int wrapWidth = 0;                     // pixels; 0 = break only at '\n'
     LineAlign align = LineAlign::Left;
 };
