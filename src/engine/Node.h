@@ -96,7 +96,7 @@ class Node {
   const Panel* panel() const { return std::get_if<Panel>(&graphic_); }
   Text* text() { return std::get_if<Text>(&graphic_); }
   const Text* text() const { return std::get_if<Text>(&graphic_); }
-  Color* color();  // the graphic's colour, null without a graphic
+  Color* color();  // image or panel colour; null otherwise (a text: Text::setColor)
 
   // Children are clipped to this node's rect (drawing and hits): a scroll viewport.
   bool clipChildren() const { return clipChildren_; }
@@ -162,7 +162,6 @@ class Node {
   Node(World& world, NodeId id, std::string name);
   void attach(std::unique_ptr<Behaviour> behaviour);
   void layoutChanged();  // a change that moves resting places: re-apply the parent's layout
-  void applyFit();
 
   World* world_;
   NodeId id_;

@@ -43,7 +43,11 @@ class Resources {
 
  private:
   std::filesystem::path root_;
-  std::map<std::string, std::optional<SheetInfo>, std::less<>> sheets_;  // nullopt = known missing
+  struct Entry {
+    std::optional<SheetInfo> info;  // nullopt = known missing
+    bool added = false;             // by addSheet, kept across setRoot
+  };
+  std::map<std::string, Entry, std::less<>> sheets_;
 };
 
 }  // namespace tapete::engine

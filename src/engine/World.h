@@ -140,8 +140,7 @@ class World {
     bool eligibleForClick = false;
     NodeRef press;      // receiver of pointer down / up
     NodeRef click;      // receiver of the click
-    NodeRef drag;       // the dragged object
-    NodeRef rawPress;   // hit node at press time
+    NodeRef drag;       // the dragged object (once dragging), or the one that would be
   };
 
   template <class T>
@@ -174,6 +173,8 @@ class World {
   void finishBehaviour(Behaviour& b);
   void cancelRoutinesOf(const Behaviour& b);
   void resumeSlot(detail::RoutineSlot& slot);
+  void retire(detail::RoutineSlot& slot);
+  void sweepRoutines();
   void collectUpdates(Node& n);
 
   std::unique_ptr<Node> root_;
@@ -195,13 +196,14 @@ class World {
   bool quitRequested_ = false;
   bool inFrame_ = false;
   bool tearingDown_ = false;
+  bool iteratingRoutines_ = false;
 
   std::vector<Behaviour*> pendingStart_;
   std::vector<Behaviour*> updateList_;
-  std::vector<NodeRef> pendingDestroy_;
+  std::vector<NodeId> pendingDestroy_;
   std::vector<Behaviour*> pendingRemove_;
   struct DelayedDestroy {
-    NodeRef node;
+    NodeId node;
     double at;
   };
   std::vector<DelayedDestroy> delayed_;

@@ -23,15 +23,17 @@ const Sheet* SheetStore::get(std::string_view name) {
     if (it == slots_.end()) it = slots_.emplace(std::string(name), Slot{}).first;
     Slot& slot = it->second;
     if (!info) return nullptr;  // Resources logged it
-    if (slot.imagePath != info->imagePath.string()) load(name, info, slot);
+    const std::string path =
+        info->imagePath.empty() ? resources_.sheetImagePath(name).string() : info->imagePath.string();
+    if (slot.imagePath != path) load(name, info, path, slot);
     return slot.ok ? &slot.sheet : nullptr;
 }
 
-void SheetStore::load(std::string_view name, const SheetInfo* info, Slot& slot) {
+void SheetStore::load(std::string_view name, const SheetInfo* info, const std::string& path, Slot& slot) {
     if (slot.sheet.texture) SDL_DestroyTexture(slot.sheet.texture);
     slot.sheet = Sheet{};
     slot.ok = false;
-    slot.imagePath = info->imagePath.string();
+    slot.imagePath = path;
 
     SDL_Surface* surface = IMG_Load(slot.imagePath.c_str());
     if (!surface) {

@@ -43,7 +43,7 @@ private:
         bool ok = false;
         Sheet sheet;
     };
-    void load(std::string_view name, const SheetInfo* info, Slot& slot);
+    void load(std::string_view name, const SheetInfo* info, const std::string& path, Slot& slot);
 
     SDL_Renderer* renderer_;
     Resources& resources_;
