@@ -1,6 +1,7 @@
 #pragma once
 // A host that only records what a bot answers, and helpers to deal it a hand.
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -55,6 +56,27 @@ inline void Repartir(Bot& bot, std::array<Carta, 5> mias, Carta pinta, int mano,
 // Tells the bot a card played at the table.
 inline void Jugada(Bot& bot, int jugador, Carta c) {
   bot.CartaMandadaCliente(tapete::EchadaDeCarta(c, jugador));
+}
+
+// Trump "oros". A bot in the middle of a game: `mano` in hand order, `trick` its trick
+// number, the cards played so far in the trick, no book play unless the test sets one.
+inline void Preparar(Bot& bot, std::vector<Carta> mano, int trick, int contrato,
+                     std::vector<Reglas::Jugada> baza) {
+  // Any trump it does not hold is the face-up card.
+  Carta pinta(oros, sota);
+  for (Figura f : kFigurasBaraja)
+    if (std::find(mano.begin(), mano.end(), Carta(oros, f)) == mano.end()) pinta = Carta(oros, f);
+  bot.pinta = pinta;
+  bot.miscartas.clear();
+  for (const Carta& c : mano) bot.miscartas.push_back(c);
+  bot.ronda = trick - 1;
+  bot.apuestaencurso = contrato;
+  bot.JL_NJugada = 0;
+  bot.JL_CartasJugada.clear();
+  bot.JL_CartaArrastre.reset();
+  bot.JL_CartaArrastre2.reset();
+  bot.cartasmano.clear();
+  for (const auto& j : baza) Jugada(bot, j.jugador, j.carta);
 }
 
 }  // namespace prueba

@@ -18,25 +18,6 @@ const Carta Ae(espadas, as), Te(espadas, tres), Re(espadas, rey), Ce(espadas, ca
 const Carta Ab(bastos, as), Tb(bastos, tres), Rb(bastos, rey), Cb(bastos, caballo),
     Sb(bastos, sota);
 
-// A bot in the middle of a game: `mano` in hand order, `trick` its trick number, the cards
-// played so far in the trick, no book play unless the test sets one.
-void Preparar(Bot& bot, std::vector<Carta> mano, int trick, int contrato,
-              std::vector<Reglas::Jugada> baza) {
-  // Any trump it does not hold is the face-up card.
-  Carta pinta = So;
-  for (Figura f : kFigurasBaraja)
-    if (std::find(mano.begin(), mano.end(), Carta(oros, f)) == mano.end()) pinta = Carta(oros, f);
-  bot.pinta = pinta;
-  bot.miscartas.clear();
-  for (const Carta& c : mano) bot.miscartas.push_back(c);
-  bot.ronda = trick - 1;
-  bot.apuestaencurso = contrato;
-  bot.JL_NJugada = 0;
-  bot.JL_CartasJugada.clear();
-  bot.cartasmano.clear();
-  for (const auto& j : baza) Jugada(bot, j.jugador, j.carta);
-}
-
 struct CasoEleccion {
   const char* nombre;
   std::vector<Carta> mano;
