@@ -1,0 +1,73 @@
+#pragma once
+// Records sent to the game server (and read back by it), with their wire
+// form: one flat JSON object, one member per field in field order, texts as
+// strings ("" when unset), integers as numbers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "GameOnLine/LectorJson.h"
+
+namespace GameOnLine {
+
+// A bid.
+struct Apuesta {
+  std::string id;            // table key, "M-7"
+  std::int32_t jugador = 0;  // bidder's seat
+  std::int32_t apuesta = 0;  // 1 Paso, 2 Solo, 4 Varnela, 5 Quintola
+  bool operator==(const Apuesta&) const = default;
+};
+
+// A played card, or a song of a computer player.
+struct CartaEchada {
+  std::string id;  // table key online, "" offline
+  std::string palo;
+  std::string figura;
+  std::int32_t valor = 0;
+  std::int32_t jugador = 0;  // seat
+  bool operator==(const CartaEchada&) const = default;
+};
+
+// A song sent to the server.
+struct Cante {
+  std::string id;
+  std::int32_t jugador = 0;
+  std::string palo;
+  std::string figura = "cantar";
+  std::int32_t valor = 0;  // 20 or 40
+  bool operator==(const Cante&) const = default;
+};
+
+// A chat message.
+struct MiMensajeChat {
+  std::string nombre;
+  std::string mensaje;
+  bool operator==(const MiMensajeChat&) const = default;
+};
+
+// The join code confirmed with "own_UnidoMesa".
+struct CodigoUnidoMesa {
+  std::string cod;
+  bool operator==(const CodigoUnidoMesa&) const = default;
+};
+
+Json ToJson(const Apuesta& r);
+Json ToJson(const CartaEchada& r);
+Json ToJson(const Cante& r);
+Json ToJson(const MiMensajeChat& r);
+Json ToJson(const CodigoUnidoMesa& r);
+
+// Readers of the whole records (every member required), as the server reads
+// what the app sends. `evento` names the event in the log line of a rejection.
+std::optional<Apuesta> ReadApuesta(const Json& p, std::string_view evento = "Apuesta");
+std::optional<CartaEchada> ReadCartaEchada(const Json& p,
+                                           std::string_view evento = "CartaMandadaServidor");
+std::optional<Cante> ReadCante(const Json& p, std::string_view evento = "Cante");
+std::optional<MiMensajeChat> ReadMiMensajeChat(const Json& p,
+                                               std::string_view evento = "MensajeChat");
+std::optional<CodigoUnidoMesa> ReadCodigoUnidoMesa(const Json& p,
+                                                   std::string_view evento = "own_UnidoMesa");
+
+}  // namespace GameOnLine
