@@ -1,0 +1,8 @@
+// Single pictures (each a one-sprite sheet) and the chat's emoji sheet.
+#pragma once
+
+#include <vector>
+
+#include "sheet.h"
+
+std::vector<SheetSpec> iconSheets();

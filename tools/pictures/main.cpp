@@ -1,0 +1,32 @@
+// Draws every picture sheet of the game into the directory given as the only argument.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "avatars.h"
+#include "cards.h"
+#include "icons.h"
+#include "sheet.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  std::vector<SheetSpec> sheets = {cardSheet(), cardBack(), avatarSheet()};
+  for (SheetSpec& s : iconSheets()) sheets.push_back(std::move(s));
+
+  int failures = 0;
+  for (const SheetSpec& s : sheets)
+    if (!writeSheet(dir, s)) ++failures;
+  return failures == 0 ? 0 : 1;
+}
