@@ -1,0 +1,398 @@
+// The SDL backend in a real window (Xvfb in CI): what it draws, read back from the renderer, and
+// how SDL events reach the world.
+#include "engine/sdl/SdlBackend.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace tapete::engine::sdl {
+namespace {
+
+constexpr Color kBackground{0, 80, 0, 255};
+constexpr SDL_Color kCyan{0, 255, 255, 255};
+constexpr SDL_Color kMagenta{255, 0, 255, 255};
+
+// A read-back frame.
+class Pixels {
+public:
+    explicit Pixels(SDL_Surface* s) : surface_(s) {}
+    ~Pixels() {
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    SDL_Color at(int x, int y) const {
+        const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+        const Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
+        return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
+    }
+    SDL_Surface* surface() const { return surface_; }
+
+private:
+    SDL_Surface* surface_;
+};
+
+int difference(SDL_Color a, SDL_Color b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+bool near(SDL_Color a, SDL_Color b, int tolerance = 24) { return difference(a, b) <= tolerance; }
+SDL_Color sdl(Color c) { return {c.r, c.g, c.b, 255}; }
+
+// Columns, within a box, holding pixels far from the background: [first, last], or {-1, -1}.
+std::pair<int, int> inkColumns(const Pixels& px, SDL_Rect box, SDL_Color background) {
+    int first = -1;
+    int last = -1;
+    for (int x = box.x; x < box.x + box.w; ++x) {
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            if (difference(px.at(x, y), background) > 80) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+int countNear(const Pixels& px, SDL_Rect box, SDL_Color colour, int tolerance = 24) {
+    int n = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x)
+            if (near(px.at(x, y), colour, tolerance)) ++n;
+    return n;
+}
+
+class PointerRecorder : public Behaviour, public PointerDownHandler {
+public:
+    std::vector<Vec2> downs;
+    void onPointerDown(PointerEvent& e) override { downs.push_back(e.position); }
+};
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.resources().setRoot(TAPETE_TEST_ASSETS);
+        addFixtureSheet();
+        std::string error;
+        SdlOptions options;
+        options.sound = false;
+        options.vsync = false;
+        backend = SdlBackend::create(world, options, &error);
+        if (!backend) {
+            if (error.rfind("No display", 0) == 0) GTEST_SKIP() << error;
+            FAIL() << error;
+        }
+        Node& back = world.createNode("Fondo");
+        back.setSize({1280, 720});
+        back.setPosition({640, 360});
+        back.setPanel(kBackground);
+    }
+
+    // Two flat sprites (0 cyan, 1 magenta) standing in for the emoji, so a test knows the colours.
+    void addFixtureSheet() {
+        const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "engine_sdl_flat.png";
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(s, nullptr);
+        SDL_Rect left{0, 0, 32, 32};
+        SDL_Rect right{32, 0, 32, 32};
+        SDL_FillRect(s, &left, SDL_MapRGBA(s->format, kCyan.r, kCyan.g, kCyan.b, 255));
+        SDL_FillRect(s, &right, SDL_MapRGBA(s->format, kMagenta.r, kMagenta.g, kMagenta.b, 255));
+        ASSERT_EQ(IMG_SavePNG(s, png.string().c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+        world.resources().addSheet({"FlatTest", {{0, 0, 32, 32}, {32, 0, 32, 32}}, png});
+    }
+
+    Node& place(const std::string& name, Rect r) {
+        Node& n = world.createNode(name);
+        n.setSize({r.w, r.h});
+        n.setPosition(r.centre());
+        return n;
+    }
+
+    Node& text(const std::string& name, Rect r, std::string s, bool bold = false) {
+        Node& n = place(name, r);
+        Text& t = n.setText(std::move(s), 32, kWhite);
+        t.setAlignment(HAlign::Left, VAlign::Middle);
+        t.setWrap(false);
+        t.setBold(bold);
+        return n;
+    }
+
+    void resize(int w, int h) {
+        SDL_SetWindowSize(backend->window(), w, h);
+        // The window manager (or Xvfb) answers asynchronously.
+        for (int i = 0; i < 200; ++i) {
+            backend->pumpEvents();
+            int ow = 0;
+            int oh = 0;
+            SDL_GetRendererOutputSize(backend->renderer(), &ow, &oh);
+            if (ow == w && oh == h && backend->letterbox().viewport().w > 0 &&
+                std::abs(backend->letterbox().scale() - std::min(w / 1280.0f, h / 720.0f)) < 1e-4f)
+                return;
+            SDL_Delay(10);
+        }
+        FAIL() << "window did not take the size " << w << "x" << h;
+    }
+
+    World world;
+    std::unique_ptr<SdlBackend> backend;
+};
+
+TEST_F(SdlWindow, DrawsCardsTextsAndInlineSpritesWhereTheyBelong) {
+    // Card faces from the game's sheet: plain, tinted red, turned a quarter.
+    place("Carta", {100, 100, 90, 135}).setImage("Baraja_espanhola_completa", 0);
+    place("Roja", {250, 100, 90, 135}).setImage("Baraja_espanhola_completa", 0, {255, 0, 0, 255});
+    Node& turned = place("Girada", {400, 100, 90, 135});
+    turned.setImage("Baraja_espanhola_completa", 0);
+    turned.setRotation(90);
+    // Regular and bold, the bold one once by weight and once by markup.
+    text("Normal", {100, 300, 600, 50}, "Tapete Tapete");
+    text("Negrita", {100, 360, 600, 50}, "Tapete Tapete", true);
+    text("Marcada", {100, 420, 600, 50}, "<b>Tapete Tapete</b>");
+    text("Emoji", {100, 500, 600, 50}, "ab<sprite=1>").text()->setSpriteSheet("FlatTest");
+    // A clipping viewport holding a child larger than itself, and a turned panel.
+    Node& view = place("Vista", {900, 100, 200, 100});
+    view.setClipChildren(true);
+    Node& inside = view.addChild("Dentro");
+    inside.setSize({400, 400});
+    inside.setPosition({1000, 150});
+    inside.setPanel({200, 0, 0, 255});
+    Node& bar = place("Barra", {900, 440, 200, 20});
+    bar.setPanel({0, 0, 255, 255});
+    bar.setRotation(90);
+
+    backend->step(1.0 / 60);
+    Pixels px(backend->capture());
+    ASSERT_TRUE(px.ok()) << SDL_GetError();
+    ASSERT_EQ(px.width(), 1280);
+    IMG_SavePNG(px.surface(), "engine_sdl_scene.png");  // for a person to look at
+    const SDL_Color bg = sdl(kBackground);
+
+    // The card covers its rect and nothing outside it.
+    int covered = 0;
+    int samples = 0;
+    for (int y = 105; y < 230; y += 5) {
+        for (int x = 105; x < 185; x += 5) {
+            ++samples;
+            if (!near(px.at(x, y), bg)) ++covered;
+        }
+    }
+    EXPECT_GT(covered, samples * 9 / 10) << covered << " of " << samples;
+    EXPECT_TRUE(near(px.at(95, 160), bg));
+    EXPECT_TRUE(near(px.at(195, 160), bg));
+    // Tinted red: where the plain card is light, the red one has no green or blue left.
+    int lightPairs = 0;
+    for (int y = 105; y < 230; y += 5) {
+        for (int x = 105; x < 185; x += 5) {
+            const SDL_Color plain = px.at(x, y);
+            if (plain.r > 200 && plain.g > 200 && plain.b > 200) {
+                ++lightPairs;
+                const SDL_Color red = px.at(x + 150, y);
+                EXPECT_GT(red.r, 150);
+                EXPECT_LT(red.g, 40);
+                EXPECT_LT(red.b, 40);
+            }
+        }
+    }
+    EXPECT_GT(lightPairs, 10) << "the card face should be mostly light";
+    // Turned a quarter: it now lies across (135 wide, 90 high) about the same centre (445, 167.5).
+    EXPECT_FALSE(near(px.at(445 + 60, 167), bg));
+    EXPECT_FALSE(near(px.at(445 - 60, 167), bg));
+    EXPECT_TRUE(near(px.at(445, 167 + 55), bg));
+    EXPECT_TRUE(near(px.at(445, 167 - 55), bg));
+
+    // Text: ink inside each text box, starting at the left edge; bold is wider than regular.
+    const auto regular = inkColumns(px, {100, 300, 600, 50}, bg);
+    const auto bold = inkColumns(px, {100, 360, 600, 50}, bg);
+    const auto marked = inkColumns(px, {100, 420, 600, 50}, bg);
+    ASSERT_GE(regular.first, 100);
+    ASSERT_GE(bold.first, 100);
+    EXPECT_LT(regular.first, 110);
+    EXPECT_GT(regular.second - regular.first, 150);  // thirteen characters at 32 px
+    EXPECT_GT(bold.second - bold.first, regular.second - regular.first + 10);
+    EXPECT_EQ(marked, bold);
+    EXPECT_GT(countNear(px, {100, 300, 600, 50}, {255, 255, 255, 255}, 4), 0);
+    // The text is white on green: no other colour shows up in its box.
+    EXPECT_EQ(countNear(px, {100, 300, 600, 50}, kMagenta), 0);
+
+    // The inline sprite: a square of magenta about a line high, right after "ab", none of cyan.
+    const auto ab = inkColumns(px, {100, 500, 600, 50}, bg);
+    const int magenta = countNear(px, {100, 500, 600, 50}, kMagenta);
+    EXPECT_GT(magenta, 28 * 28);
+    EXPECT_LT(magenta, 45 * 45);
+    EXPECT_EQ(countNear(px, {100, 500, 600, 50}, kCyan), 0);
+    int firstMagenta = -1;
+    int lastMagenta = -1;
+    for (int x = 100; x < 700; ++x) {
+        if (near(px.at(x, 525), kMagenta)) {
+            if (firstMagenta < 0) firstMagenta = x;
+            lastMagenta = x;
+        }
+    }
+    ASSERT_GT(firstMagenta, 0);
+    EXPECT_GT(firstMagenta, ab.first + 30);  // after the two letters
+    EXPECT_LT(firstMagenta, ab.first + 60);
+    EXPECT_NEAR(ab.second, lastMagenta, 1);  // and nothing after the sprite
+
+    // Clipping: the child shows only inside its viewport.
+    EXPECT_TRUE(near(px.at(1000, 150), {200, 0, 0, 255}));
+    EXPECT_TRUE(near(px.at(1000, 250), bg));
+    EXPECT_TRUE(near(px.at(1150, 150), bg));
+    // The turned bar stands upright.
+    EXPECT_TRUE(near(px.at(1000, 450 + 80), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(px.at(1000 + 80, 450), bg));
+}
+
+TEST_F(SdlWindow, UnchangedTextIsRasterisedOnce) {
+    Node& n = text("Noticias", {100, 100, 600, 50}, "Mi turno");
+    text("Otro", {100, 200, 600, 50}, "Hablando Ana");
+    backend->step(1.0 / 60);
+    const int afterFirst = backend->texts().rasterisations();
+    EXPECT_EQ(afterFirst, 2);
+    for (int i = 0; i < 10; ++i) backend->step(1.0 / 60);
+    EXPECT_EQ(backend->texts().rasterisations(), afterFirst);
+
+    n.text()->setText("Hablo");
+    backend->step(1.0 / 60);
+    EXPECT_EQ(backend->texts().rasterisations(), afterFirst + 1);
+    // Opacity is applied when drawing; the text seen before is still cached.
+    n.text()->setColor({255, 255, 255, 100});
+    n.text()->setText("Mi turno");
+    backend->step(1.0 / 60);
+    EXPECT_EQ(backend->texts().rasterisations(), afterFirst + 1);
+    // A new colour changes the pixels.
+    n.text()->setColor({255, 0, 0, 255});
+    backend->step(1.0 / 60);
+    EXPECT_EQ(backend->texts().rasterisations(), afterFirst + 2);
+}
+
+struct WindowCase {
+    int width;
+    int height;
+};
+
+class SdlWindowSizes : public SdlWindow, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(SdlWindowSizes, PointerAtTheWindowCentreIsTheDesignCentre) {
+    const WindowCase c = GetParam();
+    Node& area = place("Area", {0, 0, 1280, 720});
+    auto& recorder = area.addBehaviour<PointerRecorder>();
+    resize(c.width, c.height);
+    ASSERT_FALSE(HasFatalFailure());
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(backend->window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = c.width / 2;
+    e.button.y = c.height / 2;
+    SDL_PushEvent(&e);
+    backend->step(1.0 / 60);
+    ASSERT_EQ(recorder.downs.size(), 1u);
+    EXPECT_NEAR(recorder.downs[0].x, 640.0f, 0.01f);
+    EXPECT_NEAR(recorder.downs[0].y, 360.0f, 0.01f);
+    EXPECT_EQ(world.screenWidth(), c.width);
+    EXPECT_EQ(world.screenHeight(), c.height);
+
+    // The design area fills the window's shorter way; the rest is black bars.
+    Pixels px(backend->capture());
+    ASSERT_TRUE(px.ok());
+    const PixelRect v = backend->letterbox().viewport();
+    EXPECT_TRUE(near(px.at(c.width / 2, c.height / 2), sdl(kBackground)));
+    if (v.y >= 2) {
+        EXPECT_TRUE(near(px.at(c.width / 2, static_cast<int>(v.y / 2)), {0, 0, 0, 255}));
+        EXPECT_TRUE(near(px.at(c.width / 2, static_cast<int>(v.y) + 2), sdl(kBackground)));
+    }
+    if (v.x >= 2) {
+        EXPECT_TRUE(near(px.at(static_cast<int>(v.x / 2), c.height / 2), {0, 0, 0, 255}));
+        EXPECT_TRUE(near(px.at(static_cast<int>(v.x) + 2, c.height / 2), sdl(kBackground)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Letterbox, SdlWindowSizes,
+                         ::testing::Values(WindowCase{1280, 720}, WindowCase{1000, 1000}, WindowCase{800, 600},
+                                           WindowCase{1600, 600}, WindowCase{1920, 1080}));
+
+// SDL events and what the world makes of them.
+TEST_F(SdlWindow, TurnsSdlEventsIntoWorldEvents) {
+    int backs = 0;
+    std::vector<bool> pauses;
+    std::string typed;
+    world.onBackKey.addListener([&] { ++backs; });
+    world.onApplicationPause.addListener([&](bool paused) { pauses.push_back(paused); });
+
+    auto push = [&](SDL_Event e) {
+        if (e.type == SDL_WINDOWEVENT) e.window.windowID = SDL_GetWindowID(backend->window());
+        SDL_PushEvent(&e);
+    };
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    key.key.repeat = 1;  // a held key is one back press
+    push(key);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    push(focus);  // reported once
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(focus);
+    backend->step(1.0 / 60);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(world.quitRequested());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_EQ(backend->run({}), 0);  // returns once the world has seen the quit
+    EXPECT_TRUE(world.quitRequested());
+}
+
+TEST_F(SdlWindow, RunStopsAfterMaxFramesAtSixtyPerSecond) {
+    const Uint64 start = SDL_GetTicks64();
+    EXPECT_EQ(backend->run({.maxFrames = 30}), 0);
+    const Uint64 elapsed = SDL_GetTicks64() - start;
+    EXPECT_EQ(world.clock().frameCount(), 30);
+    EXPECT_EQ(backend->framesDrawn(), 30);
+    // Paced, not free-running: 30 frames at 60 Hz take about half a second.
+    EXPECT_GE(elapsed, 400u);
+}
+
+TEST(SdlSound, WithoutAudioDeviceItLogsOnceAndStaysSilent) {
+    std::vector<std::string> lines;
+    setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
+    {
+        Resources resources;
+        resources.setRoot(TAPETE_TEST_ASSETS);
+        SoundPlayer player(resources);
+        EXPECT_FALSE(player.available());
+        EXPECT_FALSE(player.play("carta"));
+        EXPECT_FALSE(player.play("voz0/paso"));
+    }
+    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    setLogSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("No audio device"), std::string::npos) << lines[0];
+}
+
+}  // namespace
+}  // namespace tapete::engine::sdl
