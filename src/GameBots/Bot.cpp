@@ -98,7 +98,13 @@ void Bot::CartaMandadaCliente(const CartaEchada& carta) {
   CartaMandadaCliente(Reglas::Jugada{carta.jugador, *c});
 }
 
-void Bot::CartaMandadaCliente(const Reglas::Jugada& jugada) { cartasmano.push_back(jugada); }
+void Bot::CartaMandadaCliente(const Reglas::Jugada& jugada) {
+  if (cartasmano.size() == cartasmano.capacity()) {
+    platform::logLine("Bot: baza llena, falta RecogerMano; carta ignorada");
+    return;
+  }
+  cartasmano.push_back(jugada);
+}
 
 void Bot::RecogerMano(int ganador) {
   cartasmano.clear();
@@ -222,7 +228,7 @@ std::optional<CartaBaraja> Bot::ElegirCarta(std::span<const CartaBaraja> cartasp
                                             int codigo,
                                             std::optional<CartaBaraja> cartaganadora) const {
   if (cartasposibles.empty()) return std::nullopt;
-  if (codigo == 5) return ElegirSalida();
+  if (codigo == 5) return ElegirSalida(cartasposibles);
 
   const CartaBaraja primera = cartasposibles.front();
   const CartaBaraja ultima = cartasposibles.back();
@@ -266,9 +272,8 @@ std::optional<CartaBaraja> Bot::ElegirCarta(std::span<const CartaBaraja> cartasp
   }
 }
 
-std::optional<CartaBaraja> Bot::ElegirSalida() const {
+std::optional<CartaBaraja> Bot::ElegirSalida(std::span<const CartaBaraja> m) const {
   const Palo triunfo = pinta.palo;
-  const auto& m = miscartas;
   if (m.empty()) return std::nullopt;
   if (ronda >= 4) {
     if (m.size() == 1) return m.front();

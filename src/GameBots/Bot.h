@@ -7,6 +7,7 @@
 //
 //   Bot bot("Nombre", "id", "1", host);        // host implements AnfitrionBots; seat as text
 //   bot.idavatar = "7";                         // optional, the host's own choice
+//   bot.njuegosganar = 11;                      // games that win the match (11 is the default)
 //
 //   Each game, after the shuffle (mias = the bot's five cards in the order dealt, e.g.
 //   Reglas::CartasDeAsiento(baraja, seat, mano); pinta = the face-up card, deck position 19;
@@ -129,7 +130,7 @@ class Bot {
 
  private:
   void Cantar();
-  std::optional<CartaBaraja> ElegirSalida() const;
+  std::optional<CartaBaraja> ElegirSalida(std::span<const CartaBaraja> mano) const;
 
   int asiento_ = 0;
   bool sincarta_ = false;
