@@ -74,7 +74,6 @@ struct Placed {
 
 struct Line {
     std::vector<Placed> items;
-    int width = 0;
 };
 
 }  // namespace
@@ -179,11 +178,50 @@ bool TextCache::rasterise(const std::string& markup, const TextStyle& style, Tex
         pendingWidth = 0;
         line->items.push_back({&atom, x, w});
         x += w;
-        line->width = x;
+    }
+
+    // Neighbouring pieces of one weight are rasterised as one string, keeping their kerning; the
+    // rendered widths (not the per-word estimates used for breaking) place the pieces.
+    struct Segment {
+        SDL_Surface* glyphs = nullptr;
+        int sprite = -1;
+        int x = 0;
+        int y = 0;
+    };
+    const SDL_Color colour{style.colour.r, style.colour.g, style.colour.b, 255};
+    std::vector<std::vector<Segment>> segments(lines.size());
+    std::vector<int> lineWidths(lines.size(), 0);
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        int x = 0;
+        size_t i = 0;
+        while (i < line.items.size()) {
+            const Placed& first = line.items[i];
+            if (first.atom->kind == Atom::Kind::Sprite) {
+                segments[li].push_back({nullptr, first.atom->sprite, x, 0});
+                x += spriteSize;
+                ++i;
+                continue;
+            }
+            std::string text;
+            size_t j = i;
+            while (j < line.items.size() && line.items[j].atom->kind != Atom::Kind::Sprite &&
+                   line.items[j].atom->bold == first.atom->bold) {
+                text += line.items[j].atom->text;
+                ++j;
+            }
+            TTF_Font* font = first.atom->bold ? bold : regular;
+            if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), colour)) {
+                segments[li].push_back({glyphs, -1, x, ascent - TTF_FontAscent(font)});
+                x += glyphs->w;
+            }
+            i = j;
+        }
+        lineWidths[li] = x;
     }
 
     int blockWidth = 0;
-    for (const Line& line : lines) blockWidth = std::max(blockWidth, line.width);
+    for (int w : lineWidths) blockWidth = std::max(blockWidth, w);
     int blockHeight = static_cast<int>(lines.size() - 1) * lineSkip + fontHeight;
     if (maxTextureHeight_ > 0 && blockHeight > maxTextureHeight_) {
         if (!loggedTooTall_) logLine("Text taller than the largest texture; cut at the bottom");
@@ -205,42 +243,22 @@ bool TextCache::rasterise(const std::string& markup, const TextStyle& style, Tex
                                                        style.colour.b, 0));
         }
     }
-    const SDL_Color colour{style.colour.r, style.colour.g, style.colour.b, 255};
-
     for (size_t li = 0; li < lines.size(); ++li) {
-        const Line& line = lines[li];
         const int top = static_cast<int>(li) * lineSkip;
-        if (top >= blockHeight) break;
         int shift = 0;
-        if (style.align == LineAlign::Centre) shift = (blockWidth - line.width) / 2;
-        if (style.align == LineAlign::Right) shift = blockWidth - line.width;
-
-        // Neighbouring pieces of one weight are rasterised as one string, keeping their kerning.
-        size_t i = 0;
-        while (i < line.items.size()) {
-            const Placed& first = line.items[i];
-            if (first.atom->kind == Atom::Kind::Sprite) {
-                out.sprites.push_back({first.atom->sprite, {shift + first.x, top, spriteSize, spriteSize}});
-                ++i;
+        if (style.align == LineAlign::Centre) shift = (blockWidth - lineWidths[li]) / 2;
+        if (style.align == LineAlign::Right) shift = blockWidth - lineWidths[li];
+        for (Segment& s : segments[li]) {
+            if (!s.glyphs) {
+                if (top < blockHeight) out.sprites.push_back({s.sprite, {shift + s.x, top, spriteSize, spriteSize}});
                 continue;
             }
-            std::string text;
-            size_t j = i;
-            while (j < line.items.size() && line.items[j].atom->kind != Atom::Kind::Sprite &&
-                   line.items[j].atom->bold == first.atom->bold) {
-                text += line.items[j].atom->text;
-                ++j;
+            if (surface && top < blockHeight) {
+                SDL_SetSurfaceBlendMode(s.glyphs, SDL_BLENDMODE_BLEND);
+                SDL_Rect dst{shift + s.x, top + s.y, s.glyphs->w, s.glyphs->h};
+                SDL_BlitSurface(s.glyphs, nullptr, surface, &dst);
             }
-            TTF_Font* font = first.atom->bold ? bold : regular;
-            if (surface) {
-                if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), colour)) {
-                    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-                    SDL_Rect dst{shift + first.x, top + ascent - TTF_FontAscent(font), glyphs->w, glyphs->h};
-                    SDL_BlitSurface(glyphs, nullptr, surface, &dst);
-                    SDL_FreeSurface(glyphs);
-                }
-            }
-            i = j;
+            SDL_FreeSurface(s.glyphs);
         }
     }
 
