@@ -19,7 +19,8 @@ using Candidatas = ListaFija<CartaBaraja, 5>;
 constexpr bool EsAs(CartaBaraja c) { return c.figura == Figura::as; }
 
 int AsientoDeTexto(const std::string& texto) {
-  if (texto.size() == 1 && texto[0] >= '0' && texto[0] <= '3') return texto[0] - '0';
+  const auto n = parseWholeNumber(texto);
+  if (n && *n >= 0 && *n <= 3) return *n;
   platform::logLine("Bot: asiento no valido \"" + texto + "\", se usa 0");
   return 0;
 }

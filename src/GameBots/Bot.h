@@ -35,6 +35,7 @@
 #include <span>
 #include <string>
 
+#include "CanvasMain/DataPlayer.h"
 #include "GameBots/BotLista.h"
 #include "GameBots/CartaBaraja.h"
 #include "Reglas/Baza.h"
@@ -52,16 +53,6 @@ class AnfitrionBots {
 
  protected:
   ~AnfitrionBots() = default;
-};
-
-// The bot's identity record, as a person's would be: name, id, avatar, table, seat, voice.
-struct DatosBot {
-  std::string name;
-  std::string id;
-  std::string idavatar;
-  std::string mesa;
-  std::string asiento;
-  std::int32_t voz = 0;
 };
 
 class Bot {
@@ -112,7 +103,7 @@ class Bot {
   std::string idavatar;
   std::string asiento;
   AnfitrionBots* player;
-  DatosBot yo;
+  DataPlayer yo;  // its identity record, as a person's: name, id, idavatar, asiento
   std::int32_t njuegosganar = 11;
   std::int32_t apuestaencurso = 1;
   ListaFija<CartaBaraja, 5> miscartas;       // hand order; a card leaves when played

@@ -5,13 +5,13 @@
 namespace tapete {
 
 CartaEchada EchadaDeCarta(CartaBaraja carta, int jugador) {
-  return CartaEchada({}, std::string(Reglas::NombrePalo(carta.palo)),
-                     std::string(Reglas::NombreFigura(carta.figura)), carta.valor, jugador);
+  return CartaEchada{{}, std::string(Reglas::NombrePalo(carta.palo)),
+                     std::string(Reglas::NombreFigura(carta.figura)), carta.valor, jugador};
 }
 
 CartaEchada EchadaDeCante(Reglas::Palo palo, int valor, int jugador) {
-  return CartaEchada({}, std::string(Reglas::NombrePalo(palo)),
-                     std::string(Reglas::kFiguraCantar), valor, jugador);
+  return CartaEchada{{}, std::string(Reglas::NombrePalo(palo)),
+                     std::string(Reglas::kFiguraCantar), valor, jugador};
 }
 
 std::optional<CartaBaraja> CartaDeEchada(const CartaEchada& e) {

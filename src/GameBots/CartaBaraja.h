@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "GameOnLine/Registros.h"
 #include "Reglas/Carta.h"
 
 namespace tapete {
@@ -16,21 +17,9 @@ namespace tapete {
 using CartaBaraja = Reglas::Carta;
 
 // A played card, or a song announced by a computer player (`figura` "Cantar", `palo` the
-// sung suit, `valor` 20 or 40). `jugador` is the seat. `id` is the table key online and
-// empty offline. The same record travels on the wire, hence the names as text.
-struct CartaEchada {
-  std::string id;
-  std::string palo;
-  std::string figura;
-  std::int32_t valor = 0;
-  std::int32_t jugador = 0;
-
-  CartaEchada() = default;
-  CartaEchada(std::string id, std::string palo, std::string figura, std::int32_t valor,
-              std::int32_t jugador)
-      : id(std::move(id)), palo(std::move(palo)), figura(std::move(figura)), valor(valor),
-        jugador(jugador) {}
-};
+// sung suit, `valor` 20 or 40); `jugador` is the seat, `id` the table key online and empty
+// offline. It is the protocol's own record, so hosts queue and send it unchanged.
+using CartaEchada = GameOnLine::CartaEchada;
 
 // The record of a card played from seat `jugador`.
 CartaEchada EchadaDeCarta(CartaBaraja carta, int jugador);

@@ -6,6 +6,7 @@
 
 #include "MesaPrueba.h"
 #include "Reglas/Baraja.h"
+#include "platform/Log.h"
 
 namespace prueba {
 namespace {
@@ -150,6 +151,25 @@ TEST_P(LibroJugadas, JugadaPlanArrastresYApuesta) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, LibroJugadas, ::testing::ValuesIn(kCasos),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(Creacion, IdentidadYAsiento) {
+  MesaPrueba mesa;
+  Bot bot("Lola", "bot2", "2", mesa);
+  EXPECT_EQ(bot.Asiento(), 2);
+  EXPECT_EQ(bot.yo.name, "Lola");
+  EXPECT_EQ(bot.yo.id, "bot2");
+  EXPECT_EQ(bot.yo.asiento, "2");
+  EXPECT_EQ(bot.yo.mesa, "");
+  EXPECT_EQ(bot.yo.voz, 0);
+  EXPECT_EQ(bot.njuegosganar, 11);
+  EXPECT_EQ(bot.apuestaencurso, 1);
+  EXPECT_TRUE(bot.miscartas.empty());
+
+  tapete::platform::LogCapture log;
+  Bot malo("X", "x", "siete", mesa);
+  EXPECT_EQ(malo.Asiento(), 0);
+  EXPECT_TRUE(log.contains("siete"));
+}
 
 // PedirApuesta keeps the bid within the games the team still needs; the book play stays.
 struct CasoApuesta {
