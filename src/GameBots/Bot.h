@@ -19,7 +19,8 @@
 //       -> at most one host.CantarBots(song record), then exactly one
 //          host.FIFOCartaMandadaCliente(card record), both before the call returns.
 //          The host must treat CantarBots as a song at the table (below) and process the
-//          song before the card.
+//          song before the card; it may call CanteOtros on every bot, the singer included,
+//          from inside CantarBots.
 //   Every card played at the table, the bot's own included, in play order:
 //                             bot.CartaMandadaCliente(cartaEchada)   (or a Reglas::Jugada)
 //   Every completed trick:    bot.RecogerMano(winnerSeat);
@@ -69,7 +70,9 @@ class Bot {
   int PedirApuesta();
   // The contract that ended the bidding.
   void RecibirApuesta(int a);
-  // Its turn to play: may sing, then plays one card, both through `player`.
+  // Its turn to play: may sing, then plays one card, both through `player`. Leading with
+  // only trumps and no book play no rule names a card: it logs "Error, no hay carta
+  // elegida" and leads its last card in hand order, its lowest trump.
   void HandheldManoCliente();
   // A card played at the table (the bot's own included). A record that names no real card
   // is logged and ignored.
