@@ -112,6 +112,13 @@ bool SdlBackend::open(std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    if (!options_.allowOffscreen && !SDL_getenv("SDL_VIDEODRIVER") &&
+        (driverName == "offscreen" || driverName == "dummy" || driverName.empty())) {
+        error = "No display: the display cannot be reached (SDL video driver \"" + driverName + "\")";
+        return false;
+    }
     if (TTF_Init() != 0) {
         error = std::string("Fonts unavailable: ") + TTF_GetError();
         return false;

@@ -35,6 +35,9 @@ struct SdlOptions {
     int height = 720;
     bool vsync = true;
     bool sound = true;  // false: no audio device is opened at all
+    // Without a display SDL falls back to an invisible offscreen window. That is refused as "no
+    // display" unless allowed here (tests that read pixels back) or asked for by SDL_VIDEODRIVER.
+    bool allowOffscreen = false;
     // Sheet of the pictures of "<sprite=N>" when a text names none (the chat's emoji).
     std::string defaultSpriteSheet = "Emoji";
 };

@@ -89,6 +89,7 @@ protected:
         SdlOptions options;
         options.sound = false;
         options.vsync = false;
+        options.allowOffscreen = true;  // pixels read back are real without a screen too
         backend = SdlBackend::create(world, options, &error);
         if (!backend) {
             if (error.rfind("No display", 0) == 0) GTEST_SKIP() << error;
@@ -371,6 +372,20 @@ TEST_F(SdlWindow, RunStopsAfterMaxFramesAtSixtyPerSecond) {
     EXPECT_EQ(backend->framesDrawn(), 30);
     // Paced, not free-running: 30 frames at 60 Hz take about half a second.
     EXPECT_GE(elapsed, 400u);
+}
+
+TEST(SdlDisplay, AnInvisibleFallbackWindowCountsAsNoDisplay) {
+    const char* old = std::getenv("SDL_VIDEODRIVER");
+    if (old) GTEST_SKIP() << "SDL_VIDEODRIVER is set to " << old;
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    unsetenv("DISPLAY");
+    World world;
+    std::string error;
+    auto backend = SdlBackend::create(world, {}, &error);
+    if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (backend) GTEST_SKIP() << "a display is reachable without DISPLAY (Wayland?)";
+    EXPECT_EQ(error.rfind("No display", 0), 0u) << error;
 }
 
 TEST(SdlSound, WithoutAudioDeviceItLogsOnceAndStaysSilent) {
