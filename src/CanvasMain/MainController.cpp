@@ -36,16 +36,19 @@ void registerCanvasMainTemplate(engine::World& world) {
 
         menustyle::addTableBackground(root);
 
+        menustyle::addFan(root, "Ases", {-400, 40}, 1);
+        menustyle::addFan(root, "Reyes", {400, 40}, 12);
+
         Node& title = root.addChild("Titulo");
         title.setSize({900, 150});
-        title.setLocalPosition({0, -170});
+        title.setLocalPosition({0, -190});
         engine::Text& t = title.setText("Tapete", 110, menustyle::kTitle);
         t.setBold(true);
         t.setWrap(false);
 
         Node& menu = root.addChild("Menu");
         menu.setSize({menustyle::kButtonSize.x, 400});
-        menu.setLocalPosition({0, 110});
+        menu.setLocalPosition({0, 140});
         menu.setLayout({.kind = engine::LayoutKind::Vertical, .spacing = 22, .align = engine::LayoutAlign::Start});
         for (const MenuEntry& e : kEntries) {
             auto& button = menustyle::addButton(menu, e.action, e.label);

@@ -19,6 +19,10 @@ inline constexpr engine::Vec2 kButtonSize{360, 78};
 // A dark rim and the lighter cloth, under everything else of `screen`.
 void addTableBackground(engine::Node& screen);
 
+// The four cards of one figure (1 as, 12 rey ...) fanned out as a decoration that is not hit,
+// centred at `at` relative to `screen`.
+void addFan(engine::Node& screen, const std::string& name, engine::Vec2 at, int figura);
+
 // A child `name` of `parent` (sized kButtonSize) with a shadow, a face and a bold label; the
 // Button sits on the child itself, so it is found as ".../<name>".
 engine::Button& addButton(engine::Node& parent, const std::string& name, const std::string& label);

@@ -1,0 +1,91 @@
+#include "App.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/Screens.h"
+#include "engine/Behaviour.h"
+#include "engine/HeadlessBackend.h"
+#include "engine/Log.h"
+#include "engine/sdl/SdlBackend.h"
+#include "platform/AppServices.h"
+#include "platform/Log.h"
+
+namespace tapete::app {
+namespace {
+
+std::atomic<bool> stopAsked{false};
+
+extern "C" void onStopSignal(int) { stopAsked.store(true); }
+
+// Ends the run at the next frame after SIGINT or SIGTERM, so the app closes in order.
+class QuitOnSignal final : public engine::Behaviour {
+public:
+    void update() override {
+        if (stopAsked.load()) world().requestQuit();
+    }
+};
+
+}  // namespace
+
+bool displayAvailable() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v) return true;
+    return false;
+}
+
+App::App(platform::LaunchOptions options) : options_(std::move(options)) {
+    engine::setLogSink([](std::string_view line) { platform::logLine(line); });
+    store_ = platform::SqliteSettingsStore::open(options_.dataDir);
+    world_ = std::make_unique<engine::World>();
+    world_->clock().setSpeed(options_.speed);
+    platform::AppServices::install(*world_, *store_, clock_, random_, options_);
+    world_->createNode("QuitOnSignal").addBehaviour<QuitOnSignal>();
+    registerScreens(*world_);
+}
+
+App::~App() {
+    world_.reset();
+    engine::setLogSink({});
+}
+
+int App::run() {
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    if (!world_->instantiate(kFirstScreen)) {
+        platform::logLine(std::string("The first screen could not be opened: ") + kFirstScreen);
+        return 1;
+    }
+    return options_.headless ? runHeadless() : runWindow();
+}
+
+int App::runHeadless() {
+    engine::HeadlessBackend backend(*world_);
+    backend.setFramesPerSecond(60.0);
+    return backend.run({.maxFrames = options_.frames.value_or(0)});
+}
+
+int App::runWindow() {
+    std::string error;
+    auto backend = engine::sdl::SdlBackend::create(*world_, {}, &error);
+    // SDL falls back to an invisible window when the named display cannot be reached; only a
+    // driver asked for by name (SDL_VIDEODRIVER) may be one without a screen.
+    if (backend && !std::getenv("SDL_VIDEODRIVER")) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string_view name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name.empty()) {
+            error = "the display cannot be reached";
+            backend.reset();
+        }
+    }
+    if (!backend) {
+        std::cerr << "No display could be opened (" << error << "): the game needs a window.\n"
+                  << "Run it without a window instead:  tapete --headless\n";
+        return 1;
+    }
+    return backend->run({.maxFrames = options_.frames.value_or(0)});
+}
+
+}  // namespace tapete::app

@@ -1,0 +1,37 @@
+#pragma once
+// One run of the app: the platform services, the scene and the backend that drives it.
+#include <memory>
+
+#include "engine/World.h"
+#include "platform/LaunchOptions.h"
+#include "platform/LocalTime.h"
+#include "platform/Random.h"
+#include "platform/SettingsStore.h"
+
+namespace tapete::app {
+
+class App {
+public:
+    explicit App(platform::LaunchOptions options);
+    ~App();
+
+    // Opens the first screen and runs frames until the app ends; the process exit code.
+    int run();
+
+    engine::World& world() { return *world_; }
+
+private:
+    int runHeadless();
+    int runWindow();
+
+    platform::LaunchOptions options_;
+    std::unique_ptr<platform::SqliteSettingsStore> store_;
+    platform::SystemClock clock_;
+    platform::DefaultRandom random_;
+    std::unique_ptr<engine::World> world_;  // after the services: it goes first
+};
+
+// True when a window can be asked for (an X11 or Wayland display is named).
+bool displayAvailable();
+
+}  // namespace tapete::app
