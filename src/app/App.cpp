@@ -70,19 +70,9 @@ int App::runHeadless() {
 int App::runWindow() {
     std::string error;
     auto backend = engine::sdl::SdlBackend::create(*world_, {}, &error);
-    // SDL falls back to an invisible window when the named display cannot be reached; only a
-    // driver asked for by name (SDL_VIDEODRIVER) may be one without a screen.
-    if (backend && !std::getenv("SDL_VIDEODRIVER")) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const std::string_view name = driver ? driver : "";
-        if (name == "offscreen" || name == "dummy" || name.empty()) {
-            error = "the display cannot be reached";
-            backend.reset();
-        }
-    }
     if (!backend) {
-        std::cerr << "No display could be opened (" << error << "): the game needs a window.\n"
-                  << "Run it without a window instead:  tapete --headless\n";
+        std::cerr << "The game window could not be opened. " << error << "\n"
+                  << "Run it without a window instead:  tapete --headless   (see tapete --help)\n";
         return 1;
     }
     return backend->run({.maxFrames = options_.frames.value_or(0)});
