@@ -40,9 +40,9 @@ void frame(cairo_t* cr, int suit, Rgb ink) {
 
 void cornerNumbers(cairo_t* cr, int number, Rgb ink) {
   const std::string n = std::to_string(number);
-  textCentred(cr, n, 30, 44, 30, true, ink);
+  textCentred(cr, n, 31, 45, 32, true, ink);
   // Spanish court figures are single-ended, so both numbers stand upright.
-  textCentred(cr, n, W - 30, H - 20, 30, true, ink);
+  textCentred(cr, n, W - 31, H - 19, 32, true, ink);
 }
 
 struct Pip {
@@ -104,10 +104,17 @@ void three(cairo_t* cr, int suit) {
     pips(cr, suit, 3);
     return;
   }
-  // Swords and clubs: two crossed, one upright over them.
-  drawSuit(cr, suit, {W / 2, H / 2, 176, -28});
-  drawSuit(cr, suit, {W / 2, H / 2, 176, 28});
-  drawSuit(cr, suit, {W / 2, H / 2, 186, 0});
+  if (suit == kEspadas) {
+    // Two crossed swords and one upright over them.
+    drawSuit(cr, suit, {W / 2, H / 2 + 4, 168, -36});
+    drawSuit(cr, suit, {W / 2, H / 2 + 4, 168, 36});
+    drawSuit(cr, suit, {W / 2, H / 2, 186, 0});
+    return;
+  }
+  // Clubs side by side, slightly fanned: their heads stay apart and read as three.
+  drawSuit(cr, suit, {W / 2 - 38, H / 2 + 2, 166, -12});
+  drawSuit(cr, suit, {W / 2 + 38, H / 2 + 2, 166, 12});
+  drawSuit(cr, suit, {W / 2, H / 2, 180, 0});
 }
 
 void courtBackground(cairo_t* cr, int suit) {
