@@ -364,6 +364,62 @@ TEST_F(SdlWindow, TurnsSdlEventsIntoWorldEvents) {
     EXPECT_TRUE(world.quitRequested());
 }
 
+TEST_F(SdlWindow, OneFingerIsThePointerAndTouchIsNotCountedTwice) {
+    Node& area = place("Area", {0, 0, 1280, 720});
+    auto& recorder = area.addBehaviour<PointerRecorder>();
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    finger(SDL_FINGERDOWN, 8, 0.75f, 0.5f);  // a second finger meanwhile
+    SDL_Event synthetic{};                   // the mouse press SDL makes from the touch
+    synthetic.type = SDL_MOUSEBUTTONDOWN;
+    synthetic.button.which = SDL_TOUCH_MOUSEID;
+    synthetic.button.button = SDL_BUTTON_LEFT;
+    synthetic.button.x = 320;
+    synthetic.button.y = 360;
+    SDL_PushEvent(&synthetic);
+    backend->step(1.0 / 60);
+    ASSERT_EQ(recorder.downs.size(), 1u);
+    EXPECT_NEAR(recorder.downs[0].x, 320.0f, 0.01f);
+    EXPECT_NEAR(recorder.downs[0].y, 360.0f, 0.01f);
+
+    finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+    finger(SDL_FINGERDOWN, 8, 0.75f, 0.5f);  // after the first lifts, another one is the pointer
+    backend->step(1.0 / 60);
+    ASSERT_EQ(recorder.downs.size(), 2u);
+    EXPECT_NEAR(recorder.downs[1].x, 960.0f, 0.01f);
+}
+
+TEST_F(SdlWindow, TypedTextReachesTheFocusedField) {
+    Node& box = place("Chat", {100, 100, 400, 40});
+    box.setPanel({255, 255, 255, 255});
+    auto& field = box.addBehaviour<TextField>();
+    backend->step(1.0 / 60);
+    field.focus();
+    backend->step(1.0 / 60);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "hol\xC3\xA1", sizeof(e.text.text));
+    SDL_PushEvent(&e);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&key);
+    backend->step(1.0 / 60);
+    EXPECT_EQ(field.text(), "hol");
+    field.blur();
+    backend->step(1.0 / 60);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
 TEST_F(SdlWindow, RunStopsAfterMaxFramesAtSixtyPerSecond) {
     const Uint64 start = SDL_GetTicks64();
     EXPECT_EQ(backend->run({.maxFrames = 30}), 0);
