@@ -34,7 +34,7 @@ struct Table {
     }
 
     explicit Table(int width = 1280, int height = 720) {
-        world.resources().setRoot(TAPETE_BENCH_ASSETS);
+        // Resources' default root: <build>/assets, next to the program.
         SdlOptions options;
         options.width = width;
         options.height = height;
@@ -162,5 +162,3 @@ void BM_SdlDrawAndPresentTable(benchmark::State& state) {
 BENCHMARK(BM_SdlDrawAndPresentTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();
