@@ -313,21 +313,23 @@ INSTANTIATE_TEST_SUITE_P(Closers, ScreenClose,
 
 TEST_F(RoutineTest, OnDestroyRunsAfterTheRoutinesAreGone) {
   struct Watch : Steps {
-    bool frameGoneAtOnDestroy = false;
-    void onDestroy() override { frameGoneAtOnDestroy = *frameGone; }
+    bool* frameGoneAtOnDestroy = nullptr;
+    void onDestroy() override { *frameGoneAtOnDestroy = *frameGone; }
   };
   std::vector<std::string> log;
   bool gone = false;
+  bool goneAtOnDestroy = false;
   Node& n = world.createNode("n");
   auto& w = n.addBehaviour<Watch>();
   w.log = &log;
   w.frameGone = &gone;
+  w.frameGoneAtOnDestroy = &goneAtOnDestroy;
   w.startRoutine(w.threeSteps());
   world.destroy(n);
   EXPECT_FALSE(gone) << "frames live until the end of the frame";
   backend.step();
   EXPECT_TRUE(gone);
-  EXPECT_TRUE(w.frameGoneAtOnDestroy);
+  EXPECT_TRUE(goneAtOnDestroy);
 }
 
 TEST_F(RoutineTest, ARoutineCannotStartOnABehaviourBeingDestroyed) {
