@@ -1,0 +1,80 @@
+#pragma once
+// The card piece on every card picture: drag by the local player, flights between areas, and
+// the calls back to the table controller when a flight ends.
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Input.h"
+#include "engine/Node.h"
+
+namespace tapete {
+
+class ControladorMesa;
+class CustomImageCard;
+
+inline constexpr const char* kNombreMainCanvas = "CanvasJuego";
+inline constexpr const char* kNombrePlayer0Canvas = "CanvasPlayer0";
+inline constexpr const char* kPlantillaSonidoCarta = "SonidoCarta";
+
+class Card : public engine::Behaviour,
+             public engine::PointerDownHandler,
+             public engine::PointerUpHandler,
+             public engine::BeginDragHandler,
+             public engine::DragHandler,
+             public engine::EndDragHandler {
+public:
+    std::string sonidocarta = kPlantillaSonidoCarta;  // sound object template
+    ControladorMesa* gamecontrolleronline = nullptr;
+    ControladorMesa* gamebots = nullptr;
+    bool moving = false;
+    bool movingForzado = false;
+    engine::NodeRef canvasmoving;
+    engine::NodeRef maincanvas;
+    engine::NodeRef player0canvas;
+    CustomImageCard* customImageCard = nullptr;
+    float velocidad = 1.0f;
+
+    // (screen width / 480 + screen height / 800) x 0.5, sizes in pixels.
+    static float VelocidadPara(int anchoPixeles, int altoPixeles);
+
+    // Into the area at its resting place, then 90 units lower.
+    void CanvasCard(engine::Node& area);
+    // A normal flight to the area (a new one during a flight retargets it).
+    void MoveToCanvas(engine::Node& area);
+    // The local player's card: a normal flight when the player must act, otherwise back into the
+    // hand at once with the card-in-flight lock lowered. Nothing when the card is not mia.
+    void MoveMyCardToCanvas(engine::Node& area);
+    // The local player's card: a forced flight (ends only at distance 0). Nothing when not mia.
+    void MoveMyCardToCanvasForzar(engine::Node& area);
+    // velocidad x 0.6.
+    void DisminuirVelocidad();
+
+    // The online client when one exists, otherwise the offline host; null when neither (or gone).
+    ControladorMesa* controlador();
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onPointerDown(engine::PointerEvent& e) override;
+    void onPointerUp(engine::PointerEvent& e) override;
+    void onBeginDrag(engine::PointerEvent& e) override;
+    void onDrag(engine::PointerEvent& e) override;
+    void onEndDrag(engine::PointerEvent& e) override;
+
+private:
+    void buscar();  // the controller and the two areas, when not known yet
+    void empezarVuelo(engine::Node& area, bool forzado);
+    void aterrizar(engine::Node& area);
+    void alMainCanvas();
+    void alaMano();
+    bool esMia() const;
+
+    engine::NodeRef controladorOnline_;
+    engine::NodeRef controladorBots_;
+    // Where the flight began, to turn and scale the card smoothly on the way.
+    float distanciaInicio_ = 0.0f;
+    float rotacionInicio_ = 0.0f;
+    engine::Vec2 escalaInicio_{1.0f, 1.0f};
+};
+
+}  // namespace tapete

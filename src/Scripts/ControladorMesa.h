@@ -1,0 +1,37 @@
+#pragma once
+// What a table screen's controller offers to the pieces on the table: the bid panel, the song
+// buttons, the rematch panel, the card pieces and the drop areas call it without knowing whether
+// the table is the offline host or the online client. Both derive from engine::Behaviour and from
+// this interface, so a piece finds them with world.findBehaviours<ControladorMesa>().
+namespace tapete {
+
+class ControladorMesa {
+public:
+    virtual ~ControladorMesa() = default;
+
+    // True for the online client; card pieces prefer it when both exist on the screen.
+    virtual bool EsOnline() const = 0;
+
+    // Bid panel: a = 1 pass, 2 "Solo", 4 "Varnela", 5 "Quintola".
+    virtual void Apostar(int a) = 0;
+    // Song buttons: 20 or 40.
+    virtual void Cantar(int v) = 0;
+    // Rematch panel.
+    virtual void Revancha() = 0;
+    virtual void AbandonarMesa() = 0;
+
+    // A card piece's normal flight ended.
+    virtual void EndMoveCard() = 0;
+    // A card piece's forced flight ended (offline: runevent := false).
+    virtual void EndMoveCardForzado() = 0;
+
+    // The local player's dropped card is in flight.
+    virtual void BloquearCartaVolando() = 0;
+    virtual void DesBloquearCartaVolando() = 0;
+    virtual bool IsCartaVolando() const = 0;
+
+    // The local player must act now (the host's `myhand`).
+    virtual bool IsMyHand() const = 0;
+};
+
+}  // namespace tapete
