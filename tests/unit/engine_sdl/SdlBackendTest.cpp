@@ -335,8 +335,21 @@ TEST_F(SdlWindow, TurnsSdlEventsIntoWorldEvents) {
     world.onBackKey.addListener([&] { ++backs; });
     world.onApplicationPause.addListener([&](bool paused) { pauses.push_back(paused); });
 
+    // Other windows on the same display (tests run in parallel) move the real focus; only the
+    // focus changes made here count.
+    constexpr Sint32 kOurs = 0x7A7E;
+    SDL_SetEventFilter(
+        [](void*, SDL_Event* e) {
+            const bool focus = e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                                             e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            return focus && e->window.data1 != kOurs ? 0 : 1;
+        },
+        nullptr);
     auto push = [&](SDL_Event e) {
-        if (e.type == SDL_WINDOWEVENT) e.window.windowID = SDL_GetWindowID(backend->window());
+        if (e.type == SDL_WINDOWEVENT) {
+            e.window.windowID = SDL_GetWindowID(backend->window());
+            e.window.data1 = kOurs;
+        }
         SDL_PushEvent(&e);
     };
     SDL_Event key{};
@@ -362,6 +375,7 @@ TEST_F(SdlWindow, TurnsSdlEventsIntoWorldEvents) {
     push(quit);
     EXPECT_EQ(backend->run({}), 0);  // returns once the world has seen the quit
     EXPECT_TRUE(world.quitRequested());
+    SDL_SetEventFilter(nullptr, nullptr);
 }
 
 TEST_F(SdlWindow, OneFingerIsThePointerAndTouchIsNotCountedTwice) {
