@@ -42,7 +42,8 @@ class Behaviour {
   bool destroyPending() const;  // its node is being destroyed, or it was removed
 
   // Routines owned by this behaviour. startRoutine runs the routine up to its first co_await and
-  // returns its id (0 if it ended already or this behaviour is being destroyed).
+  // returns its id (0 if it ended already or this behaviour is being destroyed). Routines go on
+  // while the node is inactive or the behaviour disabled; only destroy or stop ends them.
   RoutineId startRoutine(Routine routine);
   void stopRoutine(RoutineId id);
   void stopAllRoutines();

@@ -62,6 +62,7 @@ class World {
   // destroy() is called (their memory lives until the end of the frame). A name with '/' is a path:
   // the first segment anywhere, the rest as Node::findChild.
   Node* find(std::string_view nameOrPath) const;
+  // First behaviour of type T in tree order (same rules as find), or all of them.
   template <class T>
   T* findBehaviour() const {
     return root_->getBehaviourInChildren<T>();
@@ -97,7 +98,7 @@ class World {
   bool instantFlights() const { return instantFlights_; }
   void setInstantFlights(bool on) { instantFlights_ = on; }
 
-  // --- input
+  // --- input (UI thread only: other threads hand their events to the UI thread first)
   void pushEvent(InputEvent event);
   Signal<> onBackKey;                 // the back key was pressed
   Signal<bool> onApplicationPause;    // true: paused (focus lost), false: resumed
