@@ -29,6 +29,7 @@ using Ms = std::chrono::milliseconds;
 
 constexpr Ms kHttpTimeout{10000};  // to send the upgrade request
 constexpr Ms kCloseGrace{2000};    // for the closing handshake
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 class ServerSession;
 
@@ -179,7 +180,7 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
     t.idle_timeout = websocket::stream_base::none();
     t.keep_alive_pings = false;
     ws_->set_option(t);
-    ws_->read_message_max(opt_.maxPayload);
+    ws_->read_message_max(0);  // measured in onRead()
     auto self = shared_from_this();
     ws_->async_accept(req, [self](beast::error_code ec) { self->onAccept(ec); });
   }
@@ -257,23 +258,28 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
 
   // ---- reading ----
 
+  // Messages are read in pieces and measured here rather than by the stream's
+  // own limit, so an oversized one ends in a proper closing handshake (1009)
+  // with the rest of it drained, not in a reset.
   void doRead() {
     auto self = shared_from_this();
-    ws_->async_read(buffer_, [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    ws_->async_read_some(buffer_, kReadChunk,
+                         [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
   }
 
   void onRead(beast::error_code ec) {
     if (!live()) return;
     if (ec) {
-      if (ec == websocket::error::message_too_big) {
-        logLine("socket.io server: connection " + std::to_string(id) +
-                ": message over " + std::to_string(opt_.maxPayload) +
-                " bytes, closed with code 1009");
-        return end("message too big", std::nullopt);
-      }
       if (ec == websocket::error::closed) return end("client closed the connection", std::nullopt);
       return end("transport error: " + ec.message(), std::nullopt);
     }
+    if (buffer_.size() > opt_.maxPayload) {
+      logLine("socket.io server: connection " + std::to_string(id) + ": message over " +
+              std::to_string(opt_.maxPayload) + " bytes, closed with code 1009");
+      buffer_.clear();
+      return end("message too big", websocket::close_code::too_big);
+    }
+    if (!ws_->is_message_done()) return doRead();
     if (!ws_->got_text()) return protocolError("binary frame");
     const std::string_view frame(static_cast<const char*>(buffer_.data().data()), buffer_.size());
     onFrame(frame);
