@@ -256,6 +256,13 @@ TEST_F(SdlWindow, DrawsCardsTextsAndInlineSpritesWhereTheyBelong) {
     EXPECT_TRUE(near(px.at(1000 + 80, 450), bg));
 }
 
+TEST_F(SdlWindow, WindowIsTitledTapeteAndResizable) {
+    EXPECT_STREQ(SDL_GetWindowTitle(backend->window()), "Tapete");
+    EXPECT_NE(SDL_GetWindowFlags(backend->window()) & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_EQ(world.screenWidth(), 1280);
+    EXPECT_EQ(world.screenHeight(), 720);
+}
+
 TEST_F(SdlWindow, UnchangedTextIsRasterisedOnce) {
     Node& n = text("Noticias", {100, 100, 600, 50}, "Mi turno");
     text("Otro", {100, 200, 600, 50}, "Hablando Ana");
