@@ -1,0 +1,197 @@
+#include "Card/Card.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Card/CustomImageCard.h"
+#include "Scripts/ControladorMesa.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace tapete {
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+// Shortest turn from a to b, in degrees.
+float anguloHacia(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+}  // namespace
+
+float Card::VelocidadPara(int ancho, int alto) {
+    return (static_cast<float>(ancho) / 480.0f + static_cast<float>(alto) / 800.0f) * 0.5f;
+}
+
+void Card::awake() {
+    moving = false;
+    movingForzado = false;
+    velocidad = VelocidadPara(world().screenWidth(), world().screenHeight());
+    buscar();
+}
+
+void Card::start() { buscar(); }
+
+void Card::buscar() {
+    if (!customImageCard) customImageCard = node().getBehaviour<CustomImageCard>();
+    if (!maincanvas) maincanvas = engine::NodeRef(world().find(kNombreMainCanvas));
+    if (!player0canvas) player0canvas = engine::NodeRef(world().find(kNombrePlayer0Canvas));
+    if (gamecontrolleronline || gamebots) return;
+    for (ControladorMesa* c : world().findBehaviours<ControladorMesa>()) {
+        auto* b = dynamic_cast<engine::Behaviour*>(c);
+        if (!b || b->destroyPending()) continue;
+        if (c->EsOnline()) {
+            if (!gamecontrolleronline) {
+                gamecontrolleronline = c;
+                controladorOnline_ = engine::NodeRef(&b->node());
+            }
+        } else if (!gamebots) {
+            gamebots = c;
+            controladorBots_ = engine::NodeRef(&b->node());
+        }
+    }
+}
+
+ControladorMesa* Card::controlador() {
+    // A controller found here is dropped once its screen is gone.
+    if (gamecontrolleronline && controladorOnline_.id() != 0 && !controladorOnline_) gamecontrolleronline = nullptr;
+    if (gamebots && controladorBots_.id() != 0 && !controladorBots_) gamebots = nullptr;
+    if (!gamecontrolleronline && !gamebots) buscar();
+    return gamecontrolleronline ? gamecontrolleronline : gamebots;
+}
+
+bool Card::esMia() const {
+    const CustomImageCard* c = customImageCard ? customImageCard : node().getBehaviour<CustomImageCard>();
+    return c && c->mia;
+}
+
+void Card::alMainCanvas() {
+    Node* main = maincanvas.get();
+    if (!main) return;
+    if (node().parent() != main) node().setParent(main, true);
+    node().setAsLastSibling();
+}
+
+void Card::CanvasCard(Node& area) {
+    node().setParent(&area, false);
+    node().setLocalPosition({0, 0});
+    node().setRotation(0);
+    node().setScale({1, 1});
+    area.applyLayout();
+    node().setPosition(node().position() + Vec2{0, 90});
+}
+
+void Card::aterrizar(Node& area) {
+    node().setParent(&area, false);
+    node().setLocalPosition({0, 0});
+    node().setRotation(0);
+    node().setScale({1, 1});
+    area.applyLayout();
+}
+
+void Card::alaMano() {
+    if (Node* mano = player0canvas.get()) aterrizar(*mano);
+}
+
+void Card::empezarVuelo(Node& area, bool forzado) {
+    buscar();
+    alMainCanvas();
+    if (!sonidocarta.empty()) {
+        // On the screen, beside the table: the cards stay the main area's top children.
+        Node* main = maincanvas.get();
+        Node* capa = main && main->parent() ? main->parent() : node().parent();
+        world().instantiate(sonidocarta, capa);
+    }
+    canvasmoving = engine::NodeRef(&area);
+    moving = !forzado;
+    movingForzado = forzado;
+    distanciaInicio_ = engine::distance(node().position(), area.position());
+    rotacionInicio_ = node().rotation();
+    escalaInicio_ = node().scale();
+}
+
+void Card::MoveToCanvas(Node& area) { empezarVuelo(area, false); }
+
+void Card::MoveMyCardToCanvas(Node& area) {
+    if (!esMia()) return;
+    ControladorMesa* c = controlador();
+    if (c && c->IsMyHand()) {
+        empezarVuelo(area, false);
+        return;
+    }
+    // Not the player's turn: no flight, so no landing will lower the lock.
+    alaMano();
+    if (c) c->DesBloquearCartaVolando();
+}
+
+void Card::MoveMyCardToCanvasForzar(Node& area) {
+    if (!esMia()) return;
+    empezarVuelo(area, true);
+}
+
+void Card::DisminuirVelocidad() { velocidad *= 0.6f; }
+
+void Card::update() {
+    if (!moving && !movingForzado) return;
+    Node* destino = canvasmoving.get();
+    if (!destino) {  // the target went away with its screen
+        moving = movingForzado = false;
+        return;
+    }
+    const Vec2 meta = destino->position();
+    float paso = velocidad * 1000.0f * static_cast<float>(time().deltaTime());
+    if (world().instantFlights()) paso = std::numeric_limits<float>::infinity();
+    const Vec2 ahora = engine::moveTowards(node().position(), meta, paso);
+    node().setPosition(ahora);
+    const float resta = engine::distance(ahora, meta);
+
+    // Turn and scale toward the area on the way, so a card lands already matching it.
+    const float t = distanciaInicio_ > 0.0f ? 1.0f - std::min(resta / distanciaInicio_, 1.0f) : 1.0f;
+    const Vec2 escalaMeta = destino->worldScale();
+    node().setRotation(rotacionInicio_ + anguloHacia(rotacionInicio_, destino->worldRotation()) * t);
+    node().setScale(escalaInicio_ + (escalaMeta - escalaInicio_) * t);
+
+    if (moving && resta < 1.0f) {
+        aterrizar(*destino);
+        moving = false;
+        if (ControladorMesa* c = controlador()) c->EndMoveCard();
+    } else if (movingForzado && resta == 0.0f) {
+        aterrizar(*destino);
+        movingForzado = false;
+        if (ControladorMesa* c = controlador()) c->EndMoveCardForzado();
+    }
+}
+
+void Card::onPointerDown(engine::PointerEvent&) {
+    if (!esMia()) return;
+    alMainCanvas();
+}
+
+void Card::onPointerUp(engine::PointerEvent& e) {
+    // A press without a drag lifted the card out of the hand: put it back.
+    if (!esMia() || e.dragging || moving || movingForzado) return;
+    if (node().parent() == maincanvas.get()) alaMano();
+}
+
+void Card::onBeginDrag(engine::PointerEvent&) {
+    if (!esMia()) return;
+    node().setRaycastTarget(false);
+}
+
+void Card::onDrag(engine::PointerEvent& e) {
+    if (!esMia()) return;
+    node().setLocalPosition(node().localPosition() + e.delta / world().scaleFactor());
+}
+
+void Card::onEndDrag(engine::PointerEvent&) {
+    if (!esMia()) return;
+    node().setRaycastTarget(true);
+}
+
+}  // namespace tapete
