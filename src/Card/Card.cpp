@@ -1,5 +1,6 @@
 #include "Card/Card.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,7 +75,10 @@ bool Card::esMia() const {
 void Card::alMainCanvas() {
     Node* main = maincanvas.get();
     if (!main) return;
-    if (node().parent() != main) node().setParent(main, true);
+    if (node().parent() != main) {
+        if (node().parent() && node().parent() == player0canvas.get()) indiceMano_ = node().siblingIndex();
+        node().setParent(main, true);
+    }
     node().setAsLastSibling();
 }
 
@@ -92,6 +96,9 @@ void Card::aterrizar(Node& area) {
     node().setLocalPosition({0, 0});
     node().setRotation(0);
     node().setScale({1, 1});
+    if (&area == player0canvas.get() && indiceMano_ >= 0)
+        node().setSiblingIndex(std::min(indiceMano_, static_cast<int>(area.childCount()) - 1));
+    indiceMano_ = -1;
     area.applyLayout();
 }
 

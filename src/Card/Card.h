@@ -70,6 +70,7 @@ private:
     bool esMia() const;
 
     engine::NodeRef controladorOnline_;
+    int indiceMano_ = -1;  // slot it left in the local hand, to come back to the same place
     engine::NodeRef controladorBots_;
     // Where the flight began, to turn and scale the card smoothly on the way.
     float distanciaInicio_ = 0.0f;

@@ -180,6 +180,16 @@ CustomImageCard* VistaMesa::pinte() const {
     return n ? n->getBehaviour<CustomImageCard>() : nullptr;
 }
 
+void VistaMesa::VaciarPinte() {
+    CustomImageCard* t = pinte();
+    if (!t) return;
+    t->palo.clear();
+    t->figura.clear();
+    t->valor = 0;
+    t->cardfront = engine::Image{kHojaBaraja, Reglas::kCaraTriunfoVacio};
+    t->CardFront();
+}
+
 engine::Button* VistaMesa::botonApuesta(int a) const {
     if (!Reglas::EsApuesta(a)) return nullptr;
     Node* n = botones_[a].get();
@@ -293,7 +303,13 @@ bool VistaMesa::ManoVisible(int posicion) const {
 
 // --- texts
 
-void VistaMesa::SetNoticias(std::string_view s) { ponerTexto(noticias_.get(), s); }
+void VistaMesa::SetNoticias(std::string_view s) {
+    Node* n = noticias_.get();
+    ponerTexto(n, s);
+    // The strip under the line shows only with something on it.
+    if (Node* franja = n ? n->parent() : nullptr)
+        if (franja->panel()) franja->panel()->color = s.empty() ? engine::kClear : kOscuro;
+}
 std::string VistaMesa::noticias() const { return leerTexto(noticias_.get()); }
 void VistaMesa::SetHandplayer(std::string_view s) { ponerTexto(handplayer_.get(), s); }
 std::string VistaMesa::handplayer() const { return leerTexto(handplayer_.get()); }
@@ -594,7 +610,7 @@ VistaMesa& BuildTableView(Node& root) {
     // News line and time bar, above the local hand.
     {
         Node& f = nodo(root, "Noticiero", {640, 494}, {480, 38});
-        f.setPanel(kOscuro);
+        f.setPanel(engine::kClear);
         f.setRaycastTarget(false);
         v.noticias_ = &texto(f, nm::kNoticias, {640, 494}, {470, 38}, "", 24, engine::kWhite, true);
         Node& b = nodo(root, nm::kBarraTiempo, {640, 528}, {420, 9});
@@ -717,22 +733,22 @@ VistaMesa& BuildTableView(Node& root) {
 
     // Result panel: winner, then each team's figure.
     {
-        Node& m = nodo(root, nm::kMainFinJuego, kCentroBazas, {520, 260});
+        Node& m = nodo(root, nm::kMainFinJuego, kCentroBazas, {490, 260});
         m.setRaycastTarget(false);
-        Node& g = nodo(m, nm::kFondoGanador, kCentroBazas + Vec2{0, -80}, {520, 90});
+        Node& g = nodo(m, nm::kFondoGanador, kCentroBazas + Vec2{0, -80}, {490, 90});
         g.setPanel(mirojo);
         v.fondoganador_ = &g;
-        v.textoganador_ = &texto(g, nm::kTextoGanador, g.position(), {500, 80}, "", 36, engine::kWhite, true);
+        v.textoganador_ = &texto(g, nm::kTextoGanador, g.position(), {470, 80}, "", 36, engine::kWhite, true);
         const char* paneles[2] = {"PanelRojos", "PanelAzules"};
         const char* cifras[2] = {nm::kPuntosBazasRojos, nm::kPuntosBazasAzules};
         const char* etiquetas[2] = {nm::kPuntosOBazasRojos, nm::kPuntosOBazasAzules};
         const char* equipos[2] = {"Rojos", "Azules"};
         const Color colores[2] = {mirojo, miazul};
         for (int i = 0; i < 2; ++i) {
-            const Vec2 c = kCentroBazas + Vec2{i == 0 ? -131.0f : 131.0f, 50};
-            Node& t = nodo(m, paneles[i], c, {258, 160});
+            const Vec2 c = kCentroBazas + Vec2{i == 0 ? -123.5f : 123.5f, 50};
+            Node& t = nodo(m, paneles[i], c, {243, 160});
             t.setPanel(kCrema);
-            Node& franja = nodo(t, "Equipo", c + Vec2{0, -62}, {258, 36});
+            Node& franja = nodo(t, "Equipo", c + Vec2{0, -62}, {243, 36});
             franja.setPanel(colores[i]);
             texto(franja, "Nombre", franja.position(), {250, 34}, equipos[i], 22, engine::kWhite, true);
             v.puntosobazas_[i] = &texto(t, etiquetas[i], c + Vec2{0, -20}, {250, 30}, "Puntos", 20, kTinta, true);

@@ -95,6 +95,8 @@ public:
     engine::Node* canvastapete() const { return tapete_.get(); }
     CustomImageCard* pinte() const;
     engine::Node* pinteNode() const { return pinte_.get(); }
+    // The trump slot before the trump is turned: no card, picture 49.
+    void VaciarPinte();
     engine::Node* panelapuesta() const { return panelapuesta_.get(); }
     // 1 (the pass control), 2, 4 or 5; null for anything else.
     engine::Button* botonApuesta(int apuesta) const;

@@ -102,6 +102,25 @@ TEST_F(ArrastreTest, PressWithoutADragLeavesTheCardInTheHand) {
     EXPECT_EQ(vista->canvasplayer(0)->childCount(), 2u);
 }
 
+TEST_F(ArrastreTest, CardComingBackToTheHandTakesItsOldPlace) {
+    CustomImageCard& a = cartaEnMano("oros", "as");
+    CustomImageCard& b = cartaEnMano("copas", "rey");
+    CustomImageCard& c = cartaEnMano("bastos", "sota");
+    Node* mano = vista->canvasplayer(0);
+    // Snapped back outside the player's turn, and flown back after a drop on the cloth.
+    mesa->myhand = false;
+    backend.drag(b.node().position(), centro());
+    EXPECT_EQ(b.node().siblingIndex(), 1);
+    mesa->myhand = true;
+    backend.drag(a.node().position(), kPano);
+    frames(120);
+    ASSERT_EQ(mano->childCount(), 3u);
+    EXPECT_EQ(mano->child(0), &a.node());
+    EXPECT_EQ(mano->child(1), &b.node());
+    EXPECT_EQ(mano->child(2), &c.node());
+    EXPECT_LT(a.node().position().x, b.node().position().x);
+}
+
 TEST_F(ArrastreTest, ChatObjectsAreIgnoredByBothDropAreas) {
     mesa->myhand = true;
     for (const char* nombre : {"ChatBox", "ChatEmoji", "ChatBox(Clone)", "ChatEmoji(Clone)"}) {

@@ -323,6 +323,9 @@ TEST_F(VistaTest, TrumpSlotAndCardTemplateShowTheirPictures) {
     t->CardFront();
     EXPECT_EQ(t->node().image()->sheet, kHojaBaraja);
     EXPECT_EQ(t->node().image()->sprite, 34);
+    vista->VaciarPinte();
+    EXPECT_EQ(t->node().image()->sprite, 49);
+    EXPECT_EQ(t->palo, "");
 
     CustomImageCard& c = carta("bastos", "sota");
     EXPECT_EQ(c.node().image()->sheet, kHojaDorso);
