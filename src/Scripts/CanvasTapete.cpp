@@ -35,13 +35,15 @@ bool EsObjetoDeChat(std::string_view nombre) { return nombreEs(nombre, "ChatBox"
 void CanvasTapete::start() { controlador(); }
 
 ControladorMesa* CanvasTapete::controlador() {
-    if (!gamecontrolleronline && !gamebots) {
-        for (ControladorMesa* c : world().findBehaviours<ControladorMesa>()) {
-            if (c->EsOnline()) {
-                if (!gamecontrolleronline) gamecontrolleronline = c;
-            } else if (!gamebots) {
-                gamebots = c;
-            }
+    // Looked up again on every drop (drops are rare), so a controller gone with its screen is
+    // never called.
+    gamecontrolleronline = nullptr;
+    gamebots = nullptr;
+    for (ControladorMesa* c : world().findBehaviours<ControladorMesa>()) {
+        if (c->EsOnline()) {
+            if (!gamecontrolleronline) gamecontrolleronline = c;
+        } else if (!gamebots) {
+            gamebots = c;
         }
     }
     return gamecontrolleronline ? gamecontrolleronline : gamebots;

@@ -45,6 +45,18 @@ TEST_F(ArrastreTest, DropOnTheTrickAreaInMyTurnFliesThereWithTheLockUp) {
     EXPECT_EQ(mesa->desbloquear, 0);
 }
 
+TEST_F(ArrastreTest, DropTalksToTheOnlineClientWhenTheScreenHasOne) {
+    auto& online = pantalla->addBehaviour<ControladorFalso>(true);
+    mesa->myhand = true;  // the offline one would let the card fly
+    frames(1);
+    CustomImageCard& c = cartaEnMano();
+    backend.drag(c.node().position(), centro());
+    EXPECT_EQ(online.bloquear, 1);
+    EXPECT_EQ(online.desbloquear, 1);
+    EXPECT_EQ(mesa->bloquear + mesa->desbloquear, 0);
+    EXPECT_EQ(c.node().parent(), vista->canvasplayer(0));
+}
+
 TEST_F(ArrastreTest, DropElsewhereReturnsTheCardToTheHand) {
     struct Caso {
         bool myhand;
