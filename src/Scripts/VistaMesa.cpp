@@ -53,7 +53,7 @@ constexpr int kAvatares = 144;  // pictures on the avatar sheet
 
 // Screen places (design units, centres).
 constexpr Vec2 kCentroBazas{640, 300};
-constexpr Vec2 kMonton{950, 300};  // the deal pile: main area's centre + 90 down
+constexpr Vec2 kMonton{962, 300};  // the deal pile: main area's centre + 90 down
 constexpr Vec2 kMano[4] = {{640, 626}, {1205, 338}, {640, 62}, {75, 338}};
 constexpr float kGiroMano[4] = {0, -90, 180, 90};
 constexpr Vec2 kBaza[4] = {{640, 390}, {764, 300}, {640, 210}, {516, 300}};
@@ -687,7 +687,7 @@ VistaMesa& BuildTableView(Node& root) {
 
     // Bid panel.
     {
-        Node& p = nodo(root, nm::kPanelApuesta, kCentroBazas, {516, 250});
+        Node& p = nodo(root, nm::kPanelApuesta, kCentroBazas, {500, 250});
         p.setPanel({12, 40, 24, 228});
         texto(p, "Titulo", kCentroBazas + Vec2{0, -100}, {500, 30}, "Tu apuesta", 24, kOro, true);
         struct Contrato {
@@ -696,13 +696,13 @@ VistaMesa& BuildTableView(Node& root) {
             float x;
         };
         const Contrato contratos[] = {
-            {Reglas::kQuintola, nm::kBotonQuintola, -164},
+            {Reglas::kQuintola, nm::kBotonQuintola, -158},
             {Reglas::kVarnela, nm::kBotonVarnela, 0},
-            {Reglas::kSolo, nm::kBotonSolo, 164},
+            {Reglas::kSolo, nm::kBotonSolo, 158},
         };
         VistaMesa* vp = &v;
         for (const Contrato& c : contratos) {
-            auto& b = boton(p, c.nombre, kCentroBazas + Vec2{c.x, -12}, {150, 108}, c.nombre, 22);
+            auto& b = boton(p, c.nombre, kCentroBazas + Vec2{c.x, -12}, {146, 108}, c.nombre, 22);
             Node& t = *b.node().findChild("Texto");
             t.setLocalPosition({0, 32});
             abanico(b.node(), c.valor);
