@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "Scripts/CameraMain.h"
+#include "Scripts/SocketIO.h"
 #include "app/Screens.h"
 #include "engine/Behaviour.h"
 #include "engine/HeadlessBackend.h"
@@ -42,6 +44,9 @@ App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     world_ = std::make_unique<engine::World>();
     world_->clock().setSpeed(options_.speed);
     platform::AppServices::install(*world_, *store_, clock_, random_, options_);
+    // Before any screen: the shared connection, then its supervisor, which opens the main menu.
+    SocketIO::install(*world_, options_.server);
+    CameraMain::install(*world_).CanvasMain = kFirstScreen;
     world_->createNode("QuitOnSignal").addBehaviour<QuitOnSignal>();
     registerScreens(*world_);
 }
@@ -54,7 +59,7 @@ App::~App() {
 int App::run() {
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-    if (!world_->instantiate(kFirstScreen)) {
+    if (!world_->hasTemplate(kFirstScreen)) {
         platform::logLine(std::string("The first screen could not be opened: ") + kFirstScreen);
         return 1;
     }

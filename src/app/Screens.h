@@ -7,7 +7,7 @@ namespace tapete::app {
 // (and its target in CMakeLists.txt).
 void registerScreens(engine::World& world);
 
-// The screen opened at start.
+// The screen opened at start (by the connection supervisor).
 inline constexpr const char* kFirstScreen = "CanvasMain";
 
 }  // namespace tapete::app

@@ -98,6 +98,11 @@ class World {
   bool instantFlights() const { return instantFlights_; }
   void setInstantFlights(bool on) { instantFlights_ = on; }
 
+  // The device's screen does not dim, lock or start a screen saver while this is on; the window
+  // backend applies it (headless runs have no screen).
+  bool keepScreenOn() const { return keepScreenOn_; }
+  void setKeepScreenOn(bool on) { keepScreenOn_ = on; }
+
   // --- input (UI thread only: other threads hand their events to the UI thread first)
   void pushEvent(InputEvent event);
   Signal<> onBackKey;                 // the back key was pressed
@@ -189,6 +194,7 @@ class World {
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool instantFlights_ = false;
+  bool keepScreenOn_ = false;
   std::vector<InputEvent> queue_;
   bool backKeyDown_ = false;
   float dragThreshold_ = 5.0f;

@@ -200,6 +200,12 @@ void SdlBackend::step(double dt) {
         else SDL_StopTextInput();
         textInputOn_ = wantText;
     }
+    const int keepOn = world_.keepScreenOn() ? 1 : 0;
+    if (keepOn != screenKeptOn_) {
+        if (keepOn) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+        screenKeptOn_ = keepOn;
+    }
     draw();
     present();
 }

@@ -105,6 +105,7 @@ private:
     int windowHeight_ = 0;
     bool paused_ = false;
     bool textInputOn_ = false;
+    int screenKeptOn_ = -1;  // the world's keepScreenOn last applied; -1 before the first frame
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     long framesDrawn_ = 0;

@@ -1,0 +1,39 @@
+#include "Scripts/SocketIO.h"
+
+#include <chrono>
+#include <utility>
+
+#include "engine/Node.h"
+
+namespace tapete {
+
+sio::ClientOptions SocketIO::defaultOptions() {
+    sio::ClientOptions o;
+    o.retryFirst = std::chrono::milliseconds(1000);
+    o.retryMax = std::chrono::milliseconds(30000);
+    return o;
+}
+
+SocketIO::SocketIO(std::string server, sio::ClientOptions options)
+    : server_(std::move(server)), client_(std::make_unique<sio::Client>(options)) {}
+
+// Joins the client's I/O thread: no report runs after this.
+SocketIO::~SocketIO() = default;
+
+SocketIO* SocketIO::find(const engine::World& world) {
+    engine::Node* n = world.find(kNodeName);
+    return n ? n->getBehaviour<SocketIO>() : nullptr;
+}
+
+SocketIO& SocketIO::install(engine::World& world, std::string server, sio::ClientOptions options) {
+    engine::Node& n = world.createNode(std::string(kNodeName));
+    return n.addBehaviour<SocketIO>(std::move(server), options);
+}
+
+bool SocketIO::Connect() { return client_->connect(server_); }
+
+void SocketIO::update() { client_->poll(); }
+
+void SocketIO::onDestroy() { client_->close(); }
+
+}  // namespace tapete

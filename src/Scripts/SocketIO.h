@@ -1,0 +1,50 @@
+#pragma once
+// The one Socket.IO connection every screen shares, as a behaviour on the node "SocketIO".
+// The app creates it before any screen, so its update() comes first in each frame: the
+// server events received since the last frame are handed to their handlers there, before any
+// screen updates. Screens find it by name:
+//   if (auto* s = SocketIO::find(world())) s->client().emit("ShowMesas");
+// The connection supervisor (CameraMain) decides when to connect; the address and the retry
+// policy are this node's configuration.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Behaviour.h"
+#include "engine/World.h"
+#include "platform/socketio/Client.h"
+
+namespace tapete {
+
+class SocketIO final : public engine::Behaviour {
+public:
+    static constexpr std::string_view kNodeName = "SocketIO";
+
+    // Until the first connection opens, a failed attempt is tried again after 1 s, doubling up
+    // to 30 s, so a server that is not up yet is found once it starts.
+    static sio::ClientOptions defaultOptions();
+
+    explicit SocketIO(std::string server, sio::ClientOptions options = defaultOptions());
+    ~SocketIO() override;
+
+    // Null when the world has none.
+    static SocketIO* find(const engine::World& world);
+    // Makes the node under the root and returns its behaviour.
+    static SocketIO& install(engine::World& world, std::string server,
+                             sio::ClientOptions options = defaultOptions());
+
+    sio::Client& client() { return *client_; }
+    const std::string& server() const { return server_; }
+
+    // Starts connecting to the configured server; false (logged) when it cannot start.
+    bool Connect();
+
+    void update() override;
+    void onDestroy() override;
+
+private:
+    std::string server_;
+    std::unique_ptr<sio::Client> client_;  // lives until the node is freed, so late calls are safe
+};
+
+}  // namespace tapete
