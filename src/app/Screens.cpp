@@ -1,12 +1,24 @@
 #include "Screens.h"
 
+#include "CanvasEstadisticas/ControllerEstadisticas.h"
+#include "CanvasJugar/CanvasJugar.h"
 #include "CanvasMain/MainController.h"
+#include "PopUp/ConfirmarReconectar.h"
+#include "PopUp/Jugar.h"
+#include "PopUp/RankingMG.h"
+#include "Reset/ConfirmarReset.h"
 #include "CanvasReconexion/CanvasReconexion.h"
 
 namespace tapete::app {
 
 void registerScreens(engine::World& world) {
     registerCanvasMainTemplate(world);
+    registerJugarTemplate(world);
+    registerRankingMGTemplate(world);
+    registerConfirmarReconectarTemplate(world);
+    registerCanvasJugarTemplate(world);
+    registerCanvasEstadisticasTemplate(world);
+    registerConfirmarResetTemplate(world);
     registerCanvasReconexionTemplate(world);
 }
 

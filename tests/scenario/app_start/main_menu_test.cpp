@@ -35,9 +35,12 @@ TEST_F(MainMenu, OpensAsCanvasMainCloneWithTheEntriesThatExist) {
     EXPECT_EQ(world.find("CanvasMain(Clone)/Titulo")->text()->text(), "Tapete");
     Node* entries = world.find("CanvasMain(Clone)/Menu");
     ASSERT_NE(entries, nullptr);
-    ASSERT_EQ(entries->childCount(), 1u);
-    EXPECT_EQ(entries->child(0)->name(), "Salir");
-    EXPECT_NE(entries->child(0)->getBehaviour<engine::Button>(), nullptr);
+    // The entries offered depend on the screens registered (tests/scenario/menus); Salir comes last.
+    ASSERT_GE(entries->childCount(), 1u);
+    Node* last = entries->child(entries->childCount() - 1);
+    EXPECT_EQ(last->name(), "Salir");
+    for (std::size_t i = 0; i < entries->childCount(); ++i)
+        EXPECT_NE(entries->child(i)->getBehaviour<engine::Button>(), nullptr) << entries->child(i)->name();
     EXPECT_NE(platform::AppServices::find(world), nullptr);
 }
 
@@ -45,7 +48,7 @@ TEST_F(MainMenu, ClickingSalirEndsTheApp) {
     Node* salir = world.find("CanvasMain(Clone)/Menu/Salir");
     ASSERT_NE(salir, nullptr);
     // A click beside the button does nothing.
-    backend.click({salir->position().x, salir->position().y - 200});
+    backend.click({salir->position().x + 300, salir->position().y});
     EXPECT_FALSE(world.quitRequested());
     backend.click(salir->position());
     EXPECT_TRUE(world.quitRequested());

@@ -1,0 +1,28 @@
+#include "CanvasJugar/EmpezarBots.h"
+
+#include <string>
+
+#include "CanvasMain/StoredKeys.h"
+#include "CanvasMain/TableKey.h"
+#include "platform/AppServices.h"
+#include "platform/Log.h"
+
+namespace tapete {
+
+engine::Node* EmpezarMesaBots(engine::World& world, std::string_view plantilla) {
+    if (!world.hasTemplate(plantilla)) {
+        platform::logLine("No hay mesa de bots: " + std::string(plantilla));
+        return nullptr;
+    }
+    auto* servicios = platform::AppServices::find(world);
+    if (!servicios) {
+        platform::logLine("Sin servicios de la app: no se empieza la mesa de bots");
+        return nullptr;
+    }
+    platform::SettingsStore& store = servicios->store();
+    store.setString(storedkey::Mesa, botsTableKey(store, servicios->random(), servicios->clock()));
+    store.setString(storedkey::Asiento, "0");
+    return world.instantiate(plantilla);
+}
+
+}  // namespace tapete

@@ -1,0 +1,18 @@
+#pragma once
+// Starting a match against the bots, from the main menu's play chooser and from the play screen
+// alike: a fresh bots-table key under "Mesa", "0" under "Asiento", then the offline table opens.
+#include <string_view>
+
+#include "engine/Node.h"
+#include "engine/World.h"
+
+namespace tapete {
+
+// The offline table's template.
+inline constexpr std::string_view kPlantillaMesaBots = "GameBots";
+
+// Stores the keys and opens `plantilla` under the root. Without that template, or without the
+// app's services, it logs, stores nothing and returns null. The caller closes its own screen.
+engine::Node* EmpezarMesaBots(engine::World& world, std::string_view plantilla = kPlantillaMesaBots);
+
+}  // namespace tapete

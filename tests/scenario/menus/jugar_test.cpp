@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CanvasJugar/CanvasJugar.h"
+#include "Escena.h"
+
+using namespace tapete;
+using engine::Node;
+using prueba::Escena;
+
+namespace {
+
+TEST(MesaBots, EveryWayInStoresAFreshKeyAndSeatZeroAndOpensTheOfflineTable) {
+    struct Caso {
+        const char* nombre;
+        bool desdeElMenu;      // the menu's play chooser, else the play screen
+        const char* id;        // stored "id"; null: none yet
+        const char* mesa;      // "Mesa" expected
+    };
+    // The clock says 2025-03-14 12:55:59; without an id the random real 0.5 gives 500000.
+    const Caso casos[] = {
+        {"menu, with id", true, "u-81", "u-81-20250314125559"},
+        {"menu, no id yet", true, nullptr, "500000-20250314125559"},
+        {"play screen, with id", false, "u-81", "u-81-20250314125559"},
+        {"play screen, no id yet", false, nullptr, "500000-20250314125559"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Escena e;
+        if (c.id) e.store.setString("id", c.id);
+        e.random.pushReal(0.5);
+        // What an online table left behind is overwritten.
+        e.store.setString("Mesa", "M-7");
+        e.store.setString("Asiento", "2");
+        const char* pantalla = c.desdeElMenu ? "CanvasMain(Clone)" : "CanvasJugar(Clone)";
+        if (c.desdeElMenu) {
+            e.abrir("CanvasMain");
+            ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Menu/Jugar"));
+            ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/Bots"));
+        } else {
+            e.abrir("CanvasJugar");
+            ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
+        }
+        e.pasos();
+        EXPECT_EQ(e.store.getString("Mesa", ""), c.mesa);
+        EXPECT_EQ(e.store.getString("Asiento", ""), "0");
+        EXPECT_NE(e.world.find("GameBots(Clone)"), nullptr);
+        EXPECT_EQ(e.world.find(pantalla), nullptr);
+        EXPECT_EQ(e.world.find("CanvasMain(Clone)"), nullptr);
+        // The random number stands in for the id; it is not stored.
+        EXPECT_EQ(e.store.has("id"), c.id != nullptr);
+        EXPECT_FALSE(e.store.has("HoraConexion"));
+    }
+}
+
+TEST(MesaBots, ASecondMatchGetsItsOwnKey) {
+    Escena e;
+    e.store.setString("id", "u-81");
+    e.abrir("CanvasJugar");
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
+    e.pasos();
+    const std::string primera = e.store.getString("Mesa", "");
+    e.world.destroy(*e.world.find("GameBots(Clone)"));
+    e.clock.advance(61);
+    e.abrir("CanvasJugar");
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
+    e.pasos();
+    EXPECT_EQ(primera, "u-81-20250314125559");
+    EXPECT_EQ(e.store.getString("Mesa", ""), "u-81-20250314125700");
+}
+
+TEST(PantallaJugar, SalirGoesBackToTheMainMenu) {
+    Escena e;
+    e.abrir("CanvasJugar");
+    EXPECT_FALSE(e.visible("CanvasJugar(Clone)/Opciones/buttonreconexion"));
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/SalirCanvasJugar"));
+    e.pasos();
+    EXPECT_NE(e.world.find("CanvasMain(Clone)"), nullptr);
+    EXPECT_EQ(e.world.find("CanvasJugar(Clone)"), nullptr);
+}
+
+TEST(PantallaJugar, ReconectarOpensTheOnlineTableWithTheStoredSeat) {
+    Escena e;
+    e.world.registerTemplate("MesaOnlinePrueba", [](Node&) {});
+    e.store.setString("Mesa", "M-7");
+    e.store.setString("Asiento", "2");
+    e.store.setString("HoraConexion", "20250314125000");  // 559: within both windows
+    Node* pantalla = e.world.instantiate("CanvasJugar");
+    pantalla->getBehaviour<CanvasJugar>()->GameController = "MesaOnlinePrueba";
+    e.pasos();
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/buttonreconexion/Reconectar"));
+    e.pasos();
+    EXPECT_NE(e.world.find("MesaOnlinePrueba(Clone)"), nullptr);
+    EXPECT_EQ(e.world.find("CanvasJugar(Clone)"), nullptr);
+    EXPECT_EQ(e.store.getString("Mesa", ""), "M-7");
+    EXPECT_EQ(e.store.getString("Asiento", ""), "2");
+}
+
+TEST(PantallaJugar, WithoutALobbyOnlinePlayIsNotOffered) {
+    Escena e;
+    if (e.world.hasTemplate("CanvasMesas")) GTEST_SKIP() << "the lobby exists";
+    e.abrir("CanvasJugar");
+    EXPECT_EQ(e.world.find("CanvasJugar(Clone)/Opciones/JugarOnLine"), nullptr);
+    e.abrir("CanvasMain");
+    ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Menu/Jugar"));
+    EXPECT_EQ(e.world.find("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/OnLine"), nullptr);
+    EXPECT_NE(e.world.find("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/Bots"), nullptr);
+}
+
+// With a lobby both ways lead to it, and the screen that leaves for it closes.
+TEST(PantallaJugar, OnlinePlayOpensTheLobby) {
+    for (const char* via : {"CanvasJugar", "CanvasMain"}) {
+        SCOPED_TRACE(via);
+        Escena e;
+        e.world.registerTemplate("CanvasMesas", [](Node&) {});
+        e.abrir(via);
+        if (std::string(via) == "CanvasJugar") {
+            ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarOnLine"));
+        } else {
+            ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Menu/Jugar"));
+            ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/OnLine"));
+        }
+        e.pasos();
+        EXPECT_NE(e.world.find("CanvasMesas(Clone)"), nullptr);
+        EXPECT_EQ(e.world.find(std::string(via) + "(Clone)"), nullptr);
+    }
+}
+
+}  // namespace
