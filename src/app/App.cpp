@@ -7,6 +7,7 @@
 
 #include "Scripts/CameraMain.h"
 #include "Scripts/SocketIO.h"
+#include "GameBots/AutoplaySesion.h"
 #include "app/Screens.h"
 #include "engine/Behaviour.h"
 #include "engine/HeadlessBackend.h"
@@ -46,7 +47,8 @@ App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     platform::AppServices::install(*world_, *store_, clock_, random_, options_);
     // Before any screen: the shared connection, then its supervisor, which opens the main menu.
     SocketIO::install(*world_, options_.server);
-    CameraMain::install(*world_).CanvasMain = kFirstScreen;
+    AutoplaySesion::install(*world_, options_);
+    CameraMain::install(*world_).CanvasMain = PantallaInicial(options_, *store_, random_, clock_, kFirstScreen);
     world_->createNode("QuitOnSignal").addBehaviour<QuitOnSignal>();
     registerScreens(*world_);
 }

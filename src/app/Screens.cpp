@@ -3,6 +3,8 @@
 #include "CanvasEstadisticas/ControllerEstadisticas.h"
 #include "CanvasJugar/CanvasJugar.h"
 #include "CanvasMain/MainController.h"
+#include "GameBots/GameBots.h"
+#include "PopUp/ConfirmarSalir.h"
 #include "PopUp/ConfirmarReconectar.h"
 #include "PopUp/Jugar.h"
 #include "PopUp/RankingMG.h"
@@ -20,6 +22,8 @@ void registerScreens(engine::World& world) {
     registerCanvasEstadisticasTemplate(world);
     registerConfirmarResetTemplate(world);
     registerCanvasReconexionTemplate(world);
+    registerGameBotsTemplate(world);
+    registerConfirmarSalirTemplate(world);
 }
 
 }  // namespace tapete::app

@@ -1,0 +1,218 @@
+#include "GameBots/Autoplay.h"
+
+#include "Card/Card.h"
+#include "Card/CustomImageCard.h"
+#include "GameBots/GameBots.h"
+#include "Reglas/Baza.h"
+#include "Scripts/CanvasTapete.h"
+#include "Scripts/VistaMesa.h"
+#include "engine/Button.h"
+#include "engine/World.h"
+#include "platform/AppServices.h"
+
+namespace tapete {
+
+using engine::Node;
+using engine::NodeRef;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kPasosArrastre = 4;
+// A drop that went nowhere leaves the card lying on the table; after this many frames the
+// turn is tried again.
+constexpr int kFramesEsperaResultado = 240;
+
+}  // namespace
+
+Autoplay::Autoplay() : bot_("Autoplay", "autoplay", "0", *this) {}
+
+void Autoplay::start() {
+    host_ = node().getBehaviour<GameBots>();
+    if (activo) {
+        activo_ = *activo;
+    } else {
+        auto* s = platform::AppServices::find(world());
+        activo_ = s && s->options().autoplay;
+    }
+    if (!host_ || !activo_) {
+        activo_ = false;
+        return;
+    }
+    auto& ev = host_->eventos;
+    subs_[0] = ev.onDatosPartida.subscribe(
+        [this](const std::array<CartaBaraja, 5>& mias, CartaBaraja pinta, int mano, int juegos) {
+            bot_.DatosPartida(mias, pinta, mano, juegos);
+            antes_.reset();
+            elegida_.reset();
+            intento_.reset();
+            rechazada_ = false;
+        });
+    subs_[1] = ev.onFinApuesta.subscribe([this](int, int contrato) { bot_.RecibirApuesta(contrato); });
+    subs_[2] = ev.onCartaJugada.subscribe([this](const CartaEchada& e) {
+        if (e.jugador == 0) {
+            // The card played was not the bot's choice: put the bot back as it was before it chose,
+            // then take the card that was really played out of its hand.
+            const auto jugada = CartaDeEchada(e);
+            const auto elegida = elegida_ ? CartaDeEchada(*elegida_) : std::nullopt;
+            if (antes_ && jugada && (!elegida || !(*elegida == *jugada))) {
+                bot_ = *antes_;
+                ++bot_.ronda;
+                bot_.miscartas.remove(*jugada);
+                bot_.JL_CartasJugada.remove(*jugada);
+            }
+            antes_.reset();
+            elegida_.reset();
+            intento_.reset();
+            rechazada_ = false;
+        }
+        bot_.CartaMandadaCliente(e);
+    });
+    subs_[3] = ev.onRecogerMano.subscribe([this](int g) { bot_.RecogerMano(g); });
+    subs_[4] = ev.onCante.subscribe([this](const CartaEchada&) { bot_.CanteOtros(); });
+}
+
+void Autoplay::FIFOCartaMandadaCliente(const CartaEchada& carta) { elegida_ = carta; }
+
+void Autoplay::update() {
+    if (!activo_ || !host_ || host_->destroyPending()) return;
+    VistaMesa* vista = host_->vista();
+    if (!vista || world().quitRequested()) return;
+
+    if (vista->RevanchaVisible()) {
+        if (!revanchaPulsada_)
+            if (engine::Button* b = vista->botonRevancha()) {
+                revanchaPulsada_ = true;
+                b->click();
+            }
+        return;
+    }
+    revanchaPulsada_ = false;
+
+    if (host_->EsperandoApuesta() && host_->myhand && vista->PanelApuestaVisible()) {
+        engine::Button* b = vista->botonApuesta(bot_.PedirApuesta());
+        if (!b || !b->interactable()) b = vista->botonApuesta(1);
+        if (b) b->click();
+        return;
+    }
+
+    Jugar();
+}
+
+void Autoplay::Jugar() {
+    if (arrastrando_ || !host_->Jugando() || !host_->myhand || host_->IsCartaVolando()) return;
+    VistaMesa* vista = host_->vista();
+    // A refused card still lies in the trick area for a moment before it flies back.
+    if (Node* area = vista->canvascard(0))
+        for (std::size_t k = 0; k < area->childCount(); ++k)
+            if (area->child(k)->getBehaviour<CustomImageCard>()) return;
+    // As a person would, it waits for the cards in the air to land.
+    if (host_->recogiendocartas) return;
+    for (Card* card : world().findBehaviours<Card>())
+        if (card->moving || card->movingForzado) return;
+
+    const std::vector<CartaBaraja> mano = host_->CartasMias();
+    if (mano.empty()) return;
+    auto primeraAceptable = [&]() -> std::optional<CartaBaraja> {
+        std::vector<CartaBaraja> baza;
+        for (const auto& j : host_->BazaEnCurso()) baza.push_back(j.carta);
+        for (const CartaBaraja& c : mano)
+            if (Reglas::AceptarCarta(c, mano, baza, host_->PaloTriunfo())) return c;
+        return std::nullopt;
+    };
+
+    std::optional<CartaBaraja> c;
+    if (rechazada_) {
+        c = primeraAceptable();
+    } else if (intento_) {
+        c = intento_;
+    } else {
+        antes_ = bot_;
+        elegida_.reset();
+        bot_.HandheldManoCliente();
+        if (elegida_) c = CartaDeEchada(*elegida_);
+    }
+    if (!c || !CartaDeMano(*c)) c = primeraAceptable();
+    if (!c) return;
+    intento_ = c;
+
+    Node* carta = CartaDeMano(*c);
+    if (!carta) return;
+    const auto desde = PuntoSobre(*carta);
+    const auto hasta = PuntoDestino();
+    if (!desde || !hasta) return;
+    ++arrastradas_;
+    startRoutine(Arrastrar(NodeRef(carta), *desde, *hasta));
+}
+
+Node* Autoplay::CartaDeMano(const CartaBaraja& c) const {
+    for (const NodeRef& r : host_->mycards)
+        if (Node* n = r.get())
+            if (auto* img = n->getBehaviour<CustomImageCard>())
+                if (const auto k = Reglas::CartaDeNombres(img->palo, img->figura); k && *k == c) return n;
+    return nullptr;
+}
+
+// A point where a press reaches this card and not a neighbour that overlaps it.
+std::optional<Vec2> Autoplay::PuntoSobre(Node& carta) const {
+    const engine::Rect r = carta.worldRect();
+    for (float fy : {0.5f, 0.3f, 0.7f})
+        for (float fx : {0.5f, 0.25f, 0.1f, 0.75f, 0.9f}) {
+            const Vec2 p{r.x + r.w * fx, r.y + r.h * fy};
+            Node* hit = world().hitTest(p);
+            if (hit && (hit == &carta || hit->isDescendantOf(carta))) return p;
+        }
+    return std::nullopt;
+}
+
+// A point over the local trick area whose drop reaches "CanvasTapete".
+std::optional<Vec2> Autoplay::PuntoDestino() const {
+    Node* tapete = host_->vista()->canvastapete();
+    if (!tapete) return std::nullopt;
+    auto* zona = tapete->getBehaviour<CanvasTapete>();
+    const engine::Rect r = tapete->worldRect();
+    for (float fy : {0.5f, 0.3f, 0.7f})
+        for (float fx : {0.5f, 0.3f, 0.7f}) {
+            const Vec2 p{r.x + r.w * fx, r.y + r.h * fy};
+            Node* hit = world().hitTest(p);
+            if (!hit) continue;
+            auto* drop = hit->getBehaviourInParent<engine::DropHandler>();
+            if (drop && dynamic_cast<CanvasTapete*>(drop) == zona) return p;
+        }
+    return std::nullopt;
+}
+
+engine::Routine Autoplay::Arrastrar(NodeRef carta, Vec2 desde, Vec2 hasta) {
+    arrastrando_ = true;
+    // Press in one frame; the moves and the release arrive together in the next, in order.
+    world().pushEvent(engine::PointerDownEvent{desde});
+    co_await engine::nextFrame();
+    for (int i = 1; i <= kPasosArrastre; ++i) {
+        const float t = static_cast<float>(i) / kPasosArrastre;
+        world().pushEvent(engine::PointerMoveEvent{desde + (hasta - desde) * t});
+    }
+    world().pushEvent(engine::PointerUpEvent{hasta});
+    co_await engine::nextFrame();
+
+    // Accepted: the turn is over. Refused: the card came back after landing in the trick area.
+    bool llego = false;
+    for (int f = 0; f < kFramesEsperaResultado; ++f) {
+        Node* n = carta.get();
+        if (!n || !host_->myhand) break;
+        VistaMesa* vista = host_->vista();
+        if (n->parent() == vista->canvascard(0)) llego = true;
+        auto* card = n->getBehaviour<Card>();
+        const bool quieto = !card || (!card->moving && !card->movingForzado);
+        if (n->parent() == vista->canvasplayer(0) && quieto && !host_->IsCartaVolando()) {
+            if (llego) {
+                rechazada_ = true;
+                ++rechazadas_;
+            }
+            break;
+        }
+        co_await engine::nextFrame();
+    }
+    arrastrando_ = false;
+}
+
+}  // namespace tapete

@@ -1,0 +1,715 @@
+#include "GameBots/GameBots.h"
+
+#include <algorithm>
+
+#include "CanvasEstadisticas/Estadisticas.h"
+#include "Card/Card.h"
+#include "Card/CustomImageCard.h"
+#include "GameBots/Autoplay.h"
+#include "GameBots/AutoplaySesion.h"
+#include "Reglas/Apuesta.h"
+#include "Reglas/Cante.h"
+#include "Reglas/Carta.h"
+#include "Reglas/Mesa.h"
+#include "Scripts/AsientosMesa.h"
+#include "Scripts/ColoresMesa.h"
+#include "Scripts/VistaMesa.h"
+#include "engine/World.h"
+#include "platform/AnunciosPatrocinados.h"
+#include "platform/AppServices.h"
+#include "platform/Log.h"
+#include "platform/Trace.h"
+
+namespace tapete {
+
+using engine::Node;
+using engine::NodeRef;
+using Reglas::Palo;
+
+namespace {
+
+constexpr const char* kCartaNoValida = "Carta no valida.";
+constexpr int kAvataresBots = 24;
+
+std::string_view ClipDeApuesta(int b) {
+    switch (b) {
+        case Reglas::kSolo: return "solo";
+        case Reglas::kVarnela: return "varnela";
+        case Reglas::kQuintola: return "quintola";
+        default: return "paso";
+    }
+}
+
+std::string ClipDeCante(Palo p, Palo triunfo) {
+    if (p == triunfo) return "las40";
+    return std::string(Reglas::NombrePalo(p)) + "20";
+}
+
+int AvatarDeTexto(const std::string& s) {
+    const auto n = parseWholeNumber(s);
+    return n ? *n : -1;
+}
+
+platform::Trace::Card CartaTraza(const CartaBaraja& c) {
+    return {Reglas::NombrePalo(c.palo), Reglas::NombreFigura(c.figura)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation and matches
+
+void GameBots::start() {
+    vista_ = node().getBehaviour<VistaMesa>();
+    if (!vista_) vista_ = node().getBehaviourInChildren<VistaMesa>();
+    if (auto* s = platform::AppServices::find(world())) {
+        store_ = &s->store();
+        random_ = &s->random();
+    } else {
+        storePropio_ = std::make_unique<platform::MemorySettingsStore>();
+        randomPropio_ = std::make_unique<platform::DefaultRandom>();
+        store_ = storePropio_.get();
+        random_ = randomPropio_.get();
+    }
+    if (auto* sesion = AutoplaySesion::find(world())) {
+        trace_ = sesion->trace();
+        sesion->revisarPantallas();  // the screen's opening before its first deal
+    }
+    Creacion();
+    ComienzoPartida();
+}
+
+void GameBots::Creacion() {
+    recogiendocartas = var_revancha = cartavolando = runevent = false;
+    njuegosganar = Reglas::kJuegosGanarOffline;
+    juegosequiporojo = juegosequipoazul = 0;
+    mano = -1;
+    fifoevent.clear();
+
+    yo = DataPlayer{};
+    loadForGameBots(yo, *store_);
+    yo.myposicion = 0;
+
+    myhand = false;
+    misjuegosganados = 0;
+    nrecogercartas = 0;
+    if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+
+    baraja.fill(CartaBaraja{});
+    for (auto& c : baraja) c.valor = 0;
+
+    bot.clear();
+    for (int s = 1; s <= 3; ++s) {
+        auto b = std::make_unique<Bot>(nombresbots[s - 1], "bot" + std::to_string(s), std::to_string(s), *this);
+        b->njuegosganar = njuegosganar;
+        bot.push_back(std::move(b));
+    }
+    for (auto& b : bot) b->idavatar = std::to_string(random_->range(0, kAvataresBots));
+}
+
+void GameBots::ComienzoPartida() {
+    juegosequiporojo = juegosequipoazul = 0;
+    mano = -1;
+    recogiendocartas = cartavolando = myhand = false;
+    misjuegosganados = 0;
+    nrecogercartas = 0;
+    if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+
+    yo.varnelasganadas = yo.quintolasganadas = yo.puntosjuegosganados = yo.solosganados = yo.totalpuntos = 0;
+
+    nombrejugadores = {};
+    avatarjugadores = {};
+    sexojugadores = {};
+    partidasjugadas = 0;
+    puedocantar = false;
+    palos.assign(Reglas::kPalos.begin(), Reglas::kPalos.end());
+    paloscantados.clear();
+    mycards.clear();
+    tablecards.clear();
+    baza_.clear();
+    cartasrojo.clear();
+    cartasazul.clear();
+    bazas = {};
+    jugando_ = esperandoApuesta_ = false;
+
+    // The pictures are loaded by name from the sheets when drawn; nothing to do here.
+    if (!var_revancha) publicidad_ = NodeRef(world().find(platform::AnunciosPatrocinados::kNodeName));
+
+    var_revancha = false;
+    HandheldDatosJugadores();
+    HandheldDatosPartida();
+}
+
+void GameBots::HandheldDatosJugadores() {
+    yo.myposicion = 0;
+    nombrejugadores[0] = yo.name;
+    avatarjugadores[0] = yo.idavatar;
+    for (int s = 1; s <= 3; ++s) {
+        nombrejugadores[s] = bot[s - 1]->nick;
+        avatarjugadores[s] = bot[s - 1]->idavatar;
+    }
+    sexojugadores[0] = yo.voz;
+    for (int s = 1; s <= 3; ++s) sexojugadores[s] = VozDeAvatar(AvatarDeTexto(avatarjugadores[s]));
+    if (!vista_) return;
+    vista_->setMyposicion(yo.myposicion);
+    for (int s = 0; s < 4; ++s) vista_->SetJugador(s, nombrejugadores[s], AvatarDeTexto(avatarjugadores[s]));
+    vista_->ColorearPaneles();
+    vista_->ColocarMarcadores();
+    vista_->SetJuegos(0, 0);
+}
+
+platform::AnunciosPatrocinados* GameBots::Anuncios() const {
+    Node* n = publicidad_.get();
+    return n ? n->getBehaviour<platform::AnunciosPatrocinados>() : nullptr;
+}
+
+// ---------------------------------------------------------------- each game
+
+void GameBots::HandheldDatosPartida() {
+    recogiendocartas = false;
+    myapuesta = 0;
+    ++partidasjugadas;
+    if (partidasjugadas % 6 == 0)
+        if (auto* a = Anuncios()) a->MostrarAnuncioPatrocinado();
+
+    Reglas::Barajar(baraja, azar_);
+    mano = Reglas::SiguienteMano(mano, azar_);
+
+    const CartaBaraja pinta = Reglas::CartaTriunfo(baraja);
+    for (int s = 1; s <= 3; ++s) {
+        const auto mias = Reglas::CartasDeAsiento(baraja, s, mano);
+        const int juegos = s % 2 == 0 ? juegosequiporojo : juegosequipoazul;
+        bot[s - 1]->DatosPartida(mias, pinta, mano, juegos);
+    }
+    if (trace_) {
+        std::array<platform::Trace::Card, 20> deck;
+        for (int i = 0; i < 20; ++i) deck[i] = CartaTraza(baraja[i]);
+        trace_->deal(mano, deck, yo.myposicion);
+    }
+    eventos.onDatosPartida.invoke(Reglas::CartasDeAsiento(baraja, yo.myposicion, mano), pinta, mano,
+                                  juegosequiporojo);
+
+    apuestaencurso = Reglas::kPaso;
+    puedocantar = false;
+    paloscantados.clear();
+    mycards.clear();
+    tablecards.clear();
+    baza_.clear();
+    cartasrojo.clear();
+    cartasazul.clear();
+    bazas = {};
+    ronda = 0;
+    carddead = 0;
+    jugando_ = esperandoApuesta_ = false;
+
+    if (vista_) {
+        if (CustomImageCard* p = vista_->pinte()) {
+            p->palo.clear();
+            p->figura.clear();
+            p->valor = 0;
+            p->cardfront = engine::Image{kHojaBaraja, Reglas::kCaraTriunfoVacio};
+            p->CardFront();
+        }
+    }
+    misjuegosganados = juegosequiporojo;
+
+    if (vista_) {
+        vista_->OcultarApuestas();
+        vista_->SetJuegos(juegosequiporojo, juegosequipoazul);
+        for (int i = 0; i < 20; ++i) {
+            CustomImageCard* c = vista_->CrearCarta(vista_->maincanvas());
+            allcards[i] = NodeRef(c ? &c->node() : nullptr);
+            if (!c) continue;
+            c->SetCarta(std::string(Reglas::NombrePalo(baraja[i].palo)),
+                        std::string(Reglas::NombreFigura(baraja[i].figura)), baraja[i].valor);
+            c->mia = false;
+            if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
+        }
+        vista_->SetHandplayer("");
+        vista_->SetNoticias("");
+        vista_->SetFondoHandplayer(migris);
+    }
+
+    DeadCard();
+
+    if (vista_) {
+        vista_->SetHandplayer(nombrejugadores[Reglas::Repartidor(mano)]);
+        vista_->SetFondoHandplayer(mano % 2 == 1 ? mirojo : miazul);
+    }
+}
+
+void GameBots::DeadCard() {
+    if (carddead < 20) {
+        const int jugador = (carddead + mano - yo.myposicion + 4) % 4;
+        CustomImageCard* c = Imagen(allcards[carddead]);
+        if (c && vista_) {
+            c->jugador = jugador;
+            if (auto* card = c->node().getBehaviour<Card>())
+                if (Node* area = vista_->canvasplayer(jugador)) card->MoveToCanvas(*area);
+        }
+    } else if (carddead == 20) {
+        if (vista_)
+            if (CustomImageCard* p = vista_->pinte()) {
+                const CartaBaraja t = Reglas::CartaTriunfo(baraja);
+                p->SetCarta(std::string(Reglas::NombrePalo(t.palo)), std::string(Reglas::NombreFigura(t.figura)),
+                            t.valor);
+                p->CardFront();
+            }
+        HandheldPedirApuesta(mano);
+    }
+    ++carddead;
+}
+
+// ---------------------------------------------------------------- landings
+
+void GameBots::EndMoveCard() {
+    // A: the deal.
+    if (carddead <= 20) {
+        const int i = carddead - 1;
+        if (i >= 0 && (i + mano) % 4 == yo.myposicion)
+            if (CustomImageCard* c = Imagen(allcards[i])) {
+                c->CardFront();
+                c->mia = true;
+                mycards.push_back(allcards[i]);
+            }
+        DeadCard();
+        return;
+    }
+    // B: a computer player's card, a song card, or a card of a collected trick.
+    if (!myhand || recogiendocartas) {
+        if (nrecogercartas > 0) --nrecogercartas;
+        if (nrecogercartas == 0) {
+            recogiendocartas = false;
+            runevent = false;
+        }
+        return;
+    }
+    // C: the local player is to act.
+    Node* area = vista_ ? vista_->canvascard(0) : nullptr;
+    CustomImageCard* jugada = nullptr;
+    if (area)
+        for (std::size_t k = 0; k < area->childCount() && !jugada; ++k)
+            if (!area->child(k)->destroyPending()) jugada = area->child(k)->getBehaviour<CustomImageCard>();
+    if (!jugada) {
+        cartavolando = false;
+        return;
+    }
+    const auto c = Reglas::CartaDeNombres(jugada->palo, jugada->figura);
+    std::vector<CartaBaraja> trick;
+    for (const auto& j : baza_) trick.push_back(j.carta);
+    const std::vector<CartaBaraja> hand = CartasMias();
+    if (!c || !Reglas::AceptarCarta(*c, hand, trick, PaloTriunfo())) {
+        MostarError(kCartaNoValida);
+        startRoutine(RecogerCarta(NodeRef(&jugada->node())));
+        return;
+    }
+    myhand = false;
+    if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+    jugada->mia = false;
+    const NodeRef ref(&jugada->node());
+    mycards.erase(std::remove(mycards.begin(), mycards.end(), ref), mycards.end());
+    HandheldCartaMandadaCliente(CartaEchada{"", jugada->palo, jugada->figura, jugada->valor, yo.myposicion});
+    cartavolando = false;
+    runevent = false;
+}
+
+engine::Routine GameBots::RecogerCarta(NodeRef carta) {
+    co_await engine::wait(0.1);
+    Node* n = carta.get();
+    Node* mano0 = vista_ ? vista_->canvasplayer(0) : nullptr;
+    if (!n || !mano0) co_return;
+    if (auto* card = n->getBehaviour<Card>()) card->MoveToCanvas(*mano0);
+}
+
+// ---------------------------------------------------------------- the queue and the driver
+
+void GameBots::FIFOCartaMandadaCliente(const CartaEchada& carta) {
+    fifoevent.emplace_back("CartaMandadaCliente", carta);
+}
+
+void GameBots::CantarBots(const CartaEchada& cante) {
+    puedocantar = false;
+    for (auto& b : bot) b->CanteOtros();
+    fifoevent.emplace_back("CantarBots", cante);
+}
+
+bool GameBots::ConfirmacionAbierta() const { return static_cast<bool>(confirmarSalir_); }
+
+void GameBots::update() {
+    if (world().backKeyDown() && !ConfirmacionAbierta() && vista_)
+        confirmarSalir_ = NodeRef(world().instantiate(std::string(kPlantillaConfirmarSalir), vista_->canvasprimerplano()));
+
+    if (myhand && vista_) vista_->SetBarraTiempo(1.0f, miverde);
+
+    if (!runevent && !fifoevent.empty()) {
+        runevent = true;
+        CartaEchadaEvent ev = std::move(fifoevent.front());
+        fifoevent.pop_front();
+        if (ev.eventname == "CartaMandadaCliente")
+            HandheldCartaMandadaCliente(ev.cartaechada);
+        else if (ev.eventname == "CantarBots")
+            startRoutine(HandheldCante(ev.cartaechada));
+    }
+}
+
+// ---------------------------------------------------------------- bidding
+
+void GameBots::HandheldPedirApuesta(int m) {
+    if (m != yo.myposicion) {
+        if (vista_) vista_->SetNoticias("Hablando " + nombrejugadores[m]);
+        const int b = bot[m - 1]->PedirApuesta();
+        startRoutine(HandheldMostrarApuesta(m, b));
+        return;
+    }
+    if (vista_) {
+        vista_->SetNoticias("Hablo");
+        vista_->MostrarPanelApuesta(Reglas::Necesidad(njuegosganar, misjuegosganados));
+    }
+    esperandoApuesta_ = true;
+    myhand = true;
+}
+
+void GameBots::Apostar(int a) {
+    // The panel answers once per turn to speak, and only with a bid it offers.
+    if (!esperandoApuesta_ || !Reglas::ApuestaOfrecida(a, Reglas::Necesidad(njuegosganar, misjuegosganados))) return;
+    esperandoApuesta_ = false;
+    myhand = false;
+    myapuesta = a;
+    if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+    const GameOnLine::Apuesta apuesta{"", yo.myposicion, a};
+    jugadorapuesta = apuesta.jugador;
+    if (vista_) {
+        vista_->OcultarPanelApuesta();
+        if (a > Reglas::kPaso) vista_->MostrarMano(2, false);
+    }
+    startRoutine(HandheldMostrarApuesta(apuesta.jugador, apuesta.apuesta));
+}
+
+engine::Routine GameBots::HandheldMostrarApuesta(int j, int b) {
+    if (trace_) trace_->bid(j, b);
+    eventos.onApuesta.invoke(j, b);
+    if (vista_) {
+        vista_->MostrarApuesta(j, Reglas::NombreApuesta(b));
+        if (Reglas::EsContrato(b)) {
+            const int q = vista_->PanelDeAsiento(j);
+            vista_->MostrarMano((q + 3) % 4, false);
+        }
+        vista_->ReproducirVoz(ClipDeApuesta(b), sexojugadores[j]);
+    }
+    co_await engine::wait(1.0);
+    jugadorapuesta = j;
+    if (Reglas::EsContrato(b)) {
+        HandheldFinApuesta(j, b);
+        co_return;
+    }
+    const int siguiente = (j + 1) % 4;
+    if (siguiente == mano)
+        HandheldFinApuesta(j, Reglas::kPaso);
+    else
+        HandheldPedirApuesta(siguiente);
+}
+
+void GameBots::HandheldFinApuesta(int j, int c) {
+    apuestaencurso = c;
+    for (auto& b : bot) b->RecibirApuesta(c);
+    jugadorapuesta = j;
+    if (trace_) trace_->contract(c, j);
+    eventos.onFinApuesta.invoke(j, c);
+    for (const NodeRef& r : allcards)
+        if (Node* n = r.get())
+            if (auto* card = n->getBehaviour<Card>()) card->DisminuirVelocidad();
+    if (vista_)
+        for (int s = 0; s < 4; ++s)
+            if (vista_->TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) vista_->OcultarApuesta(s);
+    jugando_ = true;
+    jugadorencurso = Reglas::PrimerLider(mano, c, j);
+    HandheldManoCliente();
+}
+
+// ---------------------------------------------------------------- trick play
+
+void GameBots::HandheldManoCliente() {
+    if (jugadorencurso != yo.myposicion) {
+        if (vista_) vista_->SetNoticias("Jugando " + nombrejugadores[jugadorencurso]);
+        bot[jugadorencurso - 1]->HandheldManoCliente();
+        return;
+    }
+    if (vista_) vista_->SetNoticias("Mi turno");
+    myhand = true;
+}
+
+void GameBots::DecirABots(const CartaEchada& e) {
+    for (auto& b : bot) b->CartaMandadaCliente(e);
+}
+
+void GameBots::HandheldCartaMandadaCliente(const CartaEchada& e) {
+    const auto carta = Reglas::CartaDeNombres(e.palo, e.figura);
+    CustomImageCard* img = nullptr;
+    NodeRef ref;
+    for (const NodeRef& r : allcards)
+        if (CustomImageCard* c = Imagen(r); c && c->palo == e.palo && c->figura == e.figura) {
+            img = c;
+            ref = r;
+            break;
+        }
+    if (!carta || !img) {
+        // No picture means no flight and no landing: let the queue go on instead of stalling.
+        platform::logLine("GameBots: carta desconocida \"" + e.palo + "\" \"" + e.figura + "\"");
+        runevent = false;
+        return;
+    }
+    if (e.jugador != yo.myposicion && vista_) {
+        if (auto* card = img->node().getBehaviour<Card>())
+            if (Node* area = vista_->canvascard(vista_->PosicionDeAsiento(e.jugador))) card->MoveToCanvas(*area);
+        img->CardFront();
+    }
+    tablecards.push_back(ref);
+    baza_.push_back({e.jugador, *carta});
+    if (trace_) trace_->play(e.jugador, CartaTraza(*carta));
+    DecirABots(e);
+    eventos.onCartaJugada.invoke(e);
+
+    if (static_cast<int>(tablecards.size()) < Reglas::CartasPorBaza(apuestaencurso)) {
+        jugadorencurso = Reglas::SiguienteJugador(e.jugador, apuestaencurso, jugadorapuesta);
+        HandheldManoCliente();
+        return;
+    }
+    const int g = Reglas::GanadorBaza(baza_, PaloTriunfo());
+    auto& pila = PilaDe(g);
+    for (const auto& j : baza_) pila.push_back(Reglas::EntradaPila::DeCarta(j.carta));
+    tablecards.clear();
+    baza_.clear();
+    ++ronda;
+    ++bazas[g];
+    jugadorencurso = g;
+    if (trace_) trace_->trick(g);
+    startRoutine(HandheldGanadorManoCliente(g));
+}
+
+engine::Routine GameBots::HandheldGanadorManoCliente(int g) {
+    co_await engine::wait(1.0);
+    tablecards.clear();
+    for (auto& b : bot) b->RecogerMano(g);
+    eventos.onRecogerMano.invoke(g);
+
+    recogiendocartas = true;
+    if (vista_) {
+        Node* pila = vista_->canvaswin(vista_->PosicionDeAsiento(g));
+        std::vector<Card*> volar;
+        for (int p = 0; p < 4; ++p)
+            if (Node* area = vista_->canvascard(p))
+                for (std::size_t k = 0; k < area->childCount(); ++k)
+                    if (!area->child(k)->destroyPending())
+                        if (auto* card = area->child(k)->getBehaviour<Card>()) volar.push_back(card);
+        for (Card* card : volar) {
+            ++nrecogercartas;
+            if (pila) card->MoveToCanvas(*pila);
+            runevent = true;
+        }
+    }
+    puedocantar = Reglas::EquipoDe(g) == Reglas::EquipoDe(yo.myposicion);
+
+    if (ronda < 5) {
+        HandheldManoCliente();
+        co_return;
+    }
+    PilaDe(g).push_back(Reglas::EntradaPila::Monte());
+    PuntuarJuego();
+}
+
+// ---------------------------------------------------------------- songs
+
+bool GameBots::ComprobarCante(Palo palo) const { return Reglas::ComprobarCante(CartasMias(), palo); }
+
+CustomImageCard* GameBots::CrearCartaCante(Palo palo, int valor) {
+    if (!vista_) return nullptr;
+    CustomImageCard* c = vista_->CrearCarta(vista_->maincanvas());
+    if (!c) return nullptr;
+    if (auto* card = c->node().getBehaviour<Card>()) card->DisminuirVelocidad();
+    c->SetCarta(std::string(Reglas::NombrePalo(palo)), std::string(Reglas::kFiguraCantar), valor);
+    c->mia = false;
+    return c;
+}
+
+void GameBots::Cantar(int v) { startRoutine(Cantar2(v)); }
+
+engine::Routine GameBots::Cantar2(int v) {
+    const Reglas::ResultadoCante r = Reglas::ComprobarCanteLocal(v, apuestaencurso, myhand, puedocantar, CartasMias(),
+                                                                 PaloTriunfo(), paloscantados);
+    if (r.fallo == Reglas::FalloCante::contrato || r.fallo == Reglas::FalloCante::turno) {
+        MostarError(Reglas::MensajeCante(r.fallo));
+        co_return;
+    }
+    // No card can be played until the song is over.
+    myhand = false;
+    if (!r.ok()) {
+        MostarError(Reglas::MensajeCante(r.fallo));
+        myhand = true;
+        co_return;
+    }
+    CustomImageCard* c = CrearCartaCante(r.palo, r.valor);
+    const NodeRef ref(c ? &c->node() : nullptr);
+    if (c) {
+        c->CardFront();
+        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
+    }
+    if (vista_) vista_->ReproducirVoz(ClipDeCante(r.palo, PaloTriunfo()), sexojugadores[yo.myposicion]);
+    co_await engine::wait(1.0);
+    if (Node* n = ref.get())
+        if (auto* card = n->getBehaviour<Card>())
+            if (Node* mano0 = vista_->canvasplayer(0)) card->MoveToCanvas(*mano0);
+    puedocantar = false;
+    paloscantados.push_back(r.palo);
+    for (auto& b : bot) b->CanteOtros();
+    PilaDe(yo.myposicion).push_back(Reglas::EntradaPila::Cante(r.valor));
+    const CartaEchada cante = EchadaDeCante(r.palo, r.valor, yo.myposicion);
+    if (trace_) trace_->song(cante.jugador, cante.palo, cante.valor);
+    eventos.onCante.invoke(cante);
+    myhand = true;
+}
+
+engine::Routine GameBots::HandheldCante(CartaEchada e) {
+    const auto palo = Reglas::PaloDeNombre(e.palo);
+    const Palo p = palo.value_or(Palo::oros);
+    CustomImageCard* c = CrearCartaCante(p, e.valor);
+    const NodeRef ref(c ? &c->node() : nullptr);
+    std::string clip;
+    if (p == PaloTriunfo()) {
+        if (vista_) vista_->SetNoticias(" Canta las 40.");
+        clip = "las40";
+    } else {
+        if (vista_) vista_->SetNoticias(" Canta las 20 en " + e.palo + ".");
+        clip = ClipDeCante(p, PaloTriunfo());
+    }
+    if (vista_) vista_->ReproducirVoz(clip, sexojugadores[(e.jugador % 4 + 4) % 4]);
+    if (c) {
+        c->CardFront();
+        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
+    }
+    co_await engine::wait(1.0);
+    bool vuela = false;
+    if (Node* n = ref.get())
+        if (auto* card = n->getBehaviour<Card>())
+            if (Node* area = vista_->canvasplayer(vista_->PosicionDeAsiento(e.jugador))) {
+                card->MoveToCanvas(*area);
+                vuela = true;
+            }
+    puedocantar = false;
+    PilaDe(e.jugador).push_back(Reglas::EntradaPila::Cante(e.valor));
+    if (trace_) trace_->song(e.jugador, e.palo, e.valor);
+    eventos.onCante.invoke(e);
+    // Without a song card nothing lands, so the queue moves on here.
+    if (!vuela) runevent = false;
+}
+
+// ---------------------------------------------------------------- result and match
+
+void GameBots::PuntuarJuego() {
+    const Reglas::ResultadoJuego r =
+        Reglas::PuntuarJuego(apuestaencurso, jugadorapuesta, mano, cartasrojo, cartasazul, bazas,
+                             {juegosequiporojo, juegosequipoazul});
+    juegosequiporojo = r.juegos[0];
+    juegosequipoazul = r.juegos[1];
+    jugando_ = false;
+    if (trace_) trace_->result(Reglas::NombreEquipo(r.ganador), r.puntos, bazas, r.juegos);
+    startRoutine(HandheldGanadorJuegoCliente(r.ganador, r.puntos));
+}
+
+void GameBots::GrabarEstadisticas(std::string_view ColorGanador) {
+    estadisticas::GrabarJuego(*store_, yo, myapuesta, estadisticas::GanaOffline(ColorGanador));
+}
+
+engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, std::array<int, 2> puntos) {
+    const std::string_view nombre = Reglas::NombreEquipo(ganador);
+    if (myapuesta > 1) GrabarEstadisticas(nombre);
+    co_await engine::wait(1.0);
+
+    if (vista_) {
+        const auto cifras = Reglas::CifrasResultado(apuestaencurso, puntos, bazas);
+        vista_->MostrarResultado(ganador, cifras[0], cifras[1], Reglas::ResultadoEnBazas(apuestaencurso));
+        vista_->QuitarCartas();
+        vista_->MostrarManos();
+        vista_->SetJuegos(juegosequiporojo, juegosequipoazul);
+    }
+    co_await engine::wait(4.5);
+
+    if (vista_) vista_->OcultarResultado();
+    if (!Reglas::PartidaTerminada({juegosequiporojo, juegosequipoazul}, njuegosganar)) {
+        HandheldDatosPartida();
+        runevent = false;
+        co_return;
+    }
+    const bool perdido = ganador != Reglas::EquipoDe(yo.myposicion);
+    estadisticas::GrabarPartida(*store_, !perdido);
+    if (vista_) {
+        vista_->MostrarFin(!perdido);
+        vista_->SetNoticias(perdido ? "Perdiste" : "Ganaste !!!");
+    }
+    if (trace_) trace_->match(nombre, {juegosequiporojo, juegosequipoazul});
+    eventos.onFinPartida.invoke(nombre);
+    if (auto* sesion = AutoplaySesion::find(world())) sesion->PartidaTerminada();
+    co_await engine::wait(3.0);
+
+    if (vista_) vista_->MostrarRevancha(true);
+    runevent = false;
+}
+
+void GameBots::Revancha() {
+    if (vista_ && !vista_->RevanchaVisible()) return;  // only from the rematch panel
+    var_revancha = true;
+    if (vista_) {
+        vista_->OcultarFin();
+        if (Node* puntos = vista_->node().findDescendant("canvaspuntos")) puntos->setActive(false);
+        vista_->MostrarRevancha(false);
+    }
+    ComienzoPartida();
+}
+
+void GameBots::AbandonarMesa() {
+    std::string destino = MostrarMesas;
+    if (destino.empty()) destino = world().hasTemplate("CanvasJugar") ? "CanvasJugar" : "CanvasMain";
+    if (!world().instantiate(destino)) platform::logLine("GameBots: no screen to return to: " + destino);
+    destroy(node());
+}
+
+void GameBots::MostarError(std::string_view texto) {
+    if (vista_) vista_->MostarError(texto);
+    if (trace_) trace_->error(texto);
+}
+
+// ---------------------------------------------------------------- helpers
+
+CustomImageCard* GameBots::Imagen(const NodeRef& ref) const {
+    Node* n = ref.get();
+    return n ? n->getBehaviour<CustomImageCard>() : nullptr;
+}
+
+std::vector<Reglas::EntradaPila>& GameBots::PilaDe(int asiento) {
+    return Reglas::EquipoDe(asiento) == Reglas::Equipo::Rojo ? cartasrojo : cartasazul;
+}
+
+Palo GameBots::PaloTriunfo() const {
+    if (vista_)
+        if (const CustomImageCard* p = vista_->pinte())
+            if (const auto palo = Reglas::PaloDeNombre(p->palo)) return *palo;
+    return Reglas::PaloTriunfo(baraja);
+}
+
+std::vector<CartaBaraja> GameBots::CartasMias() const {
+    std::vector<CartaBaraja> out;
+    for (const NodeRef& r : mycards)
+        if (const CustomImageCard* c = Imagen(r))
+            if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
+    return out;
+}
+
+// ---------------------------------------------------------------- the screen template
+
+void registerGameBotsTemplate(engine::World& world) {
+    world.registerTemplate(std::string(GameBots::kTemplate), [](Node& root) {
+        BuildTableView(root);
+        root.addBehaviour<GameBots>();
+        root.addBehaviour<Autoplay>();
+    });
+}
+
+}  // namespace tapete
