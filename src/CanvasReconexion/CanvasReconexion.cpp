@@ -18,10 +18,12 @@ void registerCanvasReconexionTemplate(engine::World& world) {
         root.setLocalPosition({0, 0});
         auto& controller = root.addBehaviour<ControllerReconexion>();
 
-        // Dims and blocks what stayed open beneath: only Salir answers.
+        // The working screens are gone; the cloth, dimmed, covers whatever stayed open beneath,
+        // and the veil takes its touches: only Salir answers.
+        menustyle::addTableBackground(root);
         Node& velo = root.addChild("Velo");
         velo.setSize(root.size());
-        velo.setPanel({0, 0, 0, 170});
+        velo.setPanel({0, 0, 0, 120});
 
         Node& panel = root.addChild("Panel");
         panel.setSize({760, 330});
