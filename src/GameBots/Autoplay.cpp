@@ -28,17 +28,19 @@ constexpr int kFramesEsperaResultado = 240;
 Autoplay::Autoplay() : bot_("Autoplay", "autoplay", "0", *this) {}
 
 void Autoplay::start() {
-    host_ = node().getBehaviour<GameBots>();
     if (activo) {
         activo_ = *activo;
     } else {
         auto* s = platform::AppServices::find(world());
         activo_ = s && s->options().autoplay;
     }
-    if (!host_ || !activo_) {
-        activo_ = false;
-        return;
-    }
+    if (!host_) activo_ = false;
+}
+
+// Listening starts when the screen is built: the host deals its first game in its own start.
+void Autoplay::awake() {
+    host_ = node().getBehaviour<GameBots>();
+    if (!host_) return;
     auto& ev = host_->eventos;
     subs_[0] = ev.onDatosPartida.subscribe(
         [this](const std::array<CartaBaraja, 5>& mias, CartaBaraja pinta, int mano, int juegos) {

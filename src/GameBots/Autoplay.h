@@ -30,6 +30,7 @@ public:
     int cartasArrastradas() const { return arrastradas_; }
     int cartasRechazadas() const { return rechazadas_; }
 
+    void awake() override;
     void start() override;
     void update() override;
 

@@ -7,6 +7,7 @@
 
 #include "MesaOffline.h"
 #include "Reglas/Apuesta.h"
+#include "Reglas/Azar.h"
 #include "Scripts/ColoresMesa.h"
 #include "platform/AnunciosPatrocinados.h"
 
@@ -311,6 +312,105 @@ TEST_F(MesaOffline, ARefusedCardShowsCartaNoValidaAndFliesBack) {
     EXPECT_EQ(host().mycards.size(), 4u);
     EXPECT_EQ(host().ronda, 1);
     EXPECT_EQ(std::accumulate(host().bazas.begin(), host().bazas.end(), 0), 1);
+}
+
+// Autoplay decides as a computer player would: a Bot at seat 0 fed the same public events
+// gives the same bid and the same cards (unless the host refused one).
+TEST(MesaOfflineAutoplay, BidsAndCardsAreTheOnesABotWouldChoose) {
+    struct Respuesta final : AnfitrionBots {
+        std::optional<CartaEchada> carta;
+        void FIFOCartaMandadaCliente(const CartaEchada& c) override { carta = c; }
+        void CantarBots(const CartaEchada&) override {}
+    };
+    int comparadas = 0, totalRechazadas = 0;
+    for (std::uint64_t semilla : {11, 12, 13}) {
+        MesaPrueba m(semilla);
+        m.world.setInstantFlights(true);
+        Respuesta r;
+        int rechazadas = 0;
+        Bot espejo("Espejo", "espejo", "0", r);
+        std::optional<int> puja;
+        bool rechazoEnJuego = false;  // after a refused card the two bots no longer agree
+        m.mesa = m.world.instantiate(GameBots::kTemplate);
+        ASSERT_NE(m.mesa, nullptr);
+        auto* autoplay = m.mesa->getBehaviour<Autoplay>();
+        autoplay->activo = true;
+        auto& ev = m.host().eventos;
+        std::vector<engine::Subscription> subs;
+        subs.push_back(ev.onDatosPartida.subscribe([&](const std::array<Reglas::Carta, 5>& mias, Reglas::Carta pinta, int mano, int juegos) {
+            espejo.DatosPartida(mias, pinta, mano, juegos);
+            puja = espejo.PedirApuesta();
+            rechazoEnJuego = false;
+        }));
+        subs.push_back(ev.onApuesta.subscribe([&](int seat, int b) {
+            if (seat == 0) EXPECT_EQ(b, *puja) << semilla;
+        }));
+        subs.push_back(ev.onFinApuesta.subscribe([&](int, int c) { espejo.RecibirApuesta(c); }));
+        subs.push_back(ev.onCartaJugada.subscribe([&](const CartaEchada& e) {
+            if (e.jugador == 0) {
+                r.carta.reset();
+                espejo.HandheldManoCliente();
+                ASSERT_TRUE(r.carta.has_value());
+                rechazoEnJuego = rechazoEnJuego || autoplay->cartasRechazadas() > rechazadas;
+                rechazadas = autoplay->cartasRechazadas();
+                if (!rechazoEnJuego) {
+                    EXPECT_EQ(r.carta->palo + " " + r.carta->figura, e.palo + " " + e.figura) << semilla;
+                    ++comparadas;
+                }
+            }
+            espejo.CartaMandadaCliente(e);
+        }));
+        subs.push_back(ev.onRecogerMano.subscribe([&](int g) { espejo.RecogerMano(g); }));
+        subs.push_back(ev.onCante.subscribe([&](const CartaEchada&) { espejo.CanteOtros(); }));
+        m.dt = 0.05;
+        ASSERT_TRUE(m.Hasta([&] { return m.host().partidasjugadas >= 4; }, 100000));
+        EXPECT_GT(autoplay->cartasArrastradas(), 0);
+        totalRechazadas += autoplay->cartasRechazadas();
+    }
+    EXPECT_GE(comparadas, 20);
+    std::printf("autoplay: %d cards compared with a bot's choice, %d refused\n", comparadas, totalRechazadas);
+}
+
+// In this deal (found with the simulator: about one card in 70000 is such a card) the bots'
+// card choice gives the local player a card the acceptance rule refuses, in the first trick.
+TEST(MesaOfflineAutoplay, ARefusedChoiceIsFollowedByTheFirstAcceptableCardOfTheHand) {
+    Reglas::AzarSemilla semilla(101433);
+    Reglas::Baraja deck;
+    Reglas::Barajar(deck, semilla);
+    const int mano = semilla.Rango(0, 4);
+    MesaPrueba m;
+    m.world.setInstantFlights(true);
+    m.GuionPrimerJuego(deck, mano);
+    m.Abrir(true);
+    auto* autoplay = m.mesa->getBehaviour<Autoplay>();
+
+    std::vector<Reglas::Carta> mano0;  // the hand and trick the last time the local player was to play
+    std::vector<Reglas::Carta> baza0;
+    std::optional<Reglas::Carta> jugada;
+    std::vector<std::string> errores;
+    auto sub = m.host().eventos.onCartaJugada.subscribe([&](const CartaEchada& e) {
+        if (e.jugador == 0 && !jugada) jugada = CartaDeEchada(e);
+    });
+    ASSERT_TRUE(m.Hasta([&] {
+        if (m.host().myhand && m.host().Jugando()) {
+            mano0 = m.host().CartasMias();
+            baza0.clear();
+            for (const auto& j : m.host().BazaEnCurso()) baza0.push_back(j.carta);
+        }
+        if (m.vista().ErrorVisible() && (errores.empty() || errores.back() != m.vista().TextoError()))
+            errores.push_back(m.vista().TextoError());
+        return jugada.has_value();
+    }, 5000));
+    EXPECT_EQ(autoplay->cartasRechazadas(), 1);
+    EXPECT_EQ(autoplay->cartasArrastradas(), 2);
+    EXPECT_EQ(errores, std::vector<std::string>{"Carta no valida."});
+    std::optional<Reglas::Carta> primera;
+    for (const auto& c : mano0)
+        if (!primera && Reglas::AceptarCarta(c, mano0, baza0, m.host().PaloTriunfo())) primera = c;
+    ASSERT_TRUE(primera.has_value());
+    EXPECT_TRUE(*jugada == *primera) << Reglas::NombrePalo(jugada->palo) << " " << Reglas::NombreFigura(jugada->figura);
+    // The game goes on to its end.
+    EXPECT_TRUE(m.Hasta([&] { return m.host().partidasjugadas == 2; }, 20000));
 }
 
 // ------------------------------------------------------------------ songs
