@@ -7,6 +7,19 @@
 
 namespace tapete {
 
+namespace {
+
+nlohmann::json withoutSecrets(const sio::Json& payload) {
+    nlohmann::json j(payload);
+    if (j.is_object()) {
+        auto it = j.find("token");
+        if (it != j.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) *it = "***";
+    }
+    return j;
+}
+
+}  // namespace
+
 sio::ClientOptions SocketIO::defaultOptions() {
     sio::ClientOptions o;
     o.retryFirst = std::chrono::milliseconds(1000);
@@ -32,8 +45,19 @@ SocketIO& SocketIO::install(engine::World& world, std::string server, sio::Clien
 
 bool SocketIO::Connect() { return client_->connect(server_); }
 
+void SocketIO::traceTo(platform::Trace* trace) {
+    if (!trace) return client_->setTrace({});
+    client_->setTrace([trace](bool sent, const std::string& name, const sio::Json& payload) {
+        if (sent) trace->send(name, withoutSecrets(payload));
+        else trace->recv(name, withoutSecrets(payload));
+    });
+}
+
 void SocketIO::update() { client_->poll(); }
 
-void SocketIO::onDestroy() { client_->close(); }
+void SocketIO::onDestroy() {
+    client_->setTrace({});
+    client_->close();
+}
 
 }  // namespace tapete

@@ -12,6 +12,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/World.h"
+#include "platform/Trace.h"
 #include "platform/socketio/Client.h"
 
 namespace tapete {
@@ -38,6 +39,11 @@ public:
 
     // Starts connecting to the configured server; false (logged) when it cannot start.
     bool Connect();
+
+    // Every event sent and received goes to the trace as "send"/"recv" (null: none). A "token"
+    // member is written as "***": the trace is a plain file. The trace must outlive this node
+    // or be unset first.
+    void traceTo(platform::Trace* trace);
 
     void update() override;
     void onDestroy() override;

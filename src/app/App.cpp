@@ -46,8 +46,8 @@ App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     world_->clock().setSpeed(options_.speed);
     platform::AppServices::install(*world_, *store_, clock_, random_, options_);
     // Before any screen: the shared connection, then its supervisor, which opens the main menu.
-    SocketIO::install(*world_, options_.server);
-    AutoplaySesion::install(*world_, options_);
+    auto& socketio = SocketIO::install(*world_, options_.server);
+    socketio.traceTo(AutoplaySesion::install(*world_, options_).trace());
     CameraMain::install(*world_).CanvasMain = PantallaInicial(options_, *store_, random_, clock_, kFirstScreen);
     world_->createNode("QuitOnSignal").addBehaviour<QuitOnSignal>();
     registerScreens(*world_);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "platform/AppServices.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
+#include "platform/Trace.h"
 
 using namespace std::chrono_literals;
 using camera_test::Json;
@@ -392,16 +395,64 @@ TEST_F(Camera, WithoutAServerTheMenuAndTheOfflineTableStayUsableWhileTheConnecti
     EXPECT_EQ(app.find("GameBots(Clone)"), table);
 }
 
+TEST_F(Camera, TheTraceRecordsWhatIsSentAndReceivedWithTheTokenHidden) {
+    {
+        auto store = tapete::platform::SqliteSettingsStore::open(dataDir);
+        store->setString("id", "viejo");
+        store->setString("token", "tok-viejo");
+    }
+    const fs::path file = dataDir / "trace.jsonl";
+    auto trace = tapete::platform::Trace::open(file);
+    ASSERT_NE(trace, nullptr);
+    ServidorGuion server;
+    ASSERT_NE(server.port(), 0);
+    {
+        Arranque app(dataDir, server.url());
+        tapete::SocketIO::find(*app.world)->traceTo(trace.get());
+        ASSERT_TRUE(app.stepUntil([&] { return received(server, 1); }));
+        EXPECT_EQ((*server.firstRecv("PlayerData"))["payload"]["token"], "tok-viejo") << "the server gets it";
+        server.emit("SincronizarDatos", kIdentidad);
+        ASSERT_TRUE(app.stepUntil([&] { return log.contains("Datos Sincronizados"); }));
+        app.backend->pause();
+        app.stepFor(100ms);
+    }
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("tok-viejo"), std::string::npos);
+    EXPECT_EQ(text.find("s3creto-tok"), std::string::npos);
+    std::vector<std::string> events;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const Json j = Json::parse(line);
+        events.push_back(j["ev"].get<std::string>() + " " + j["name"].get<std::string>());
+        if (j["name"] == "PlayerData") {
+            EXPECT_EQ(j["payload"]["id"], "viejo");
+            EXPECT_EQ(j["payload"]["token"], "***");
+        }
+        if (j["name"] == "SincronizarDatos") EXPECT_EQ(j["payload"]["token"], "***");
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"send PlayerData", "recv SincronizarDatos", "send EntrarSegundoPlano"}));
+}
+
 // The app itself: `tapete --headless` starts the supervisor, which connects to --server.
 TEST_F(Camera, TheAppConnectsToTheConfiguredServerAndIdentifies) {
     ServidorGuion server;
     ASSERT_NE(server.port(), 0);
     const fs::path out = dataDir / "out.txt";
+    const fs::path trace = dataDir / "trace.jsonl";
     const std::string cmd = std::string(TAPETE_APP) + " --headless --frames 120 --server " + server.url() +
-                            " --data-dir " + (dataDir / "data").string() + " >" + out.string() + " 2>&1";
+                            " --data-dir " + (dataDir / "data").string() + " --trace " + trace.string() + " >" +
+                            out.string() + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(server.waitFor([](const Json& j) { return j.value("name", "") == "PlayerData"; }, 3s))
         << std::ifstream(out).rdbuf();
+    bool traced = false;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const Json j = Json::parse(line, nullptr, false);
+        traced = traced || (j.value("ev", "") == "send" && j.value("name", "") == "PlayerData");
+    }
+    EXPECT_TRUE(traced) << "the --trace file has the \"send\" of \"PlayerData\"";
 }
 
 }  // namespace
