@@ -15,7 +15,7 @@ namespace tapete {
 class CanvasJugar : public engine::Behaviour {
 public:
     static constexpr std::string_view kTemplate = "CanvasJugar";
-    // The play screen's window is wider than the menu's: the offer there has been turned down.
+    // Wider than the main menu's 600: the button outlasts the menu's offer.
     static constexpr std::int64_t tiempomaximoreconexion = 1000;
 
     std::string CanvasMain = "CanvasMain";

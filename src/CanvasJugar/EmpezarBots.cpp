@@ -9,6 +9,11 @@
 
 namespace tapete {
 
+void GuardarMesaBots(platform::SettingsStore& store, platform::RandomSource& random, const platform::Clock& clock) {
+    store.setString(storedkey::Mesa, botsTableKey(store, random, clock));
+    store.setString(storedkey::Asiento, "0");
+}
+
 engine::Node* EmpezarMesaBots(engine::World& world, std::string_view plantilla) {
     if (!world.hasTemplate(plantilla)) {
         platform::logLine("No hay mesa de bots: " + std::string(plantilla));
@@ -19,9 +24,7 @@ engine::Node* EmpezarMesaBots(engine::World& world, std::string_view plantilla) 
         platform::logLine("Sin servicios de la app: no se empieza la mesa de bots");
         return nullptr;
     }
-    platform::SettingsStore& store = servicios->store();
-    store.setString(storedkey::Mesa, botsTableKey(store, servicios->random(), servicios->clock()));
-    store.setString(storedkey::Asiento, "0");
+    GuardarMesaBots(servicios->store(), servicios->random(), servicios->clock());
     return world.instantiate(plantilla);
 }
 

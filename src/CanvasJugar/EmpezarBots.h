@@ -5,11 +5,17 @@
 
 #include "engine/Node.h"
 #include "engine/World.h"
+#include "platform/LocalTime.h"
+#include "platform/Random.h"
+#include "platform/SettingsStore.h"
 
 namespace tapete {
 
 // The offline table's template.
 inline constexpr std::string_view kPlantillaMesaBots = "GameBots";
+
+// A fresh bots-table key under "Mesa" and "0" under "Asiento", whatever they held.
+void GuardarMesaBots(platform::SettingsStore& store, platform::RandomSource& random, const platform::Clock& clock);
 
 // Stores the keys and opens `plantilla` under the root. Without that template, or without the
 // app's services, it logs, stores nothing and returns null. The caller closes its own screen.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CanvasJugar/CanvasJugar.h"
+#include "Scripts/ControladorMesa.h"
 #include "Escena.h"
 
 using namespace tapete;
@@ -68,6 +69,27 @@ TEST(MesaBots, ASecondMatchGetsItsOwnKey) {
     e.pasos();
     EXPECT_EQ(primera, "u-81-20250314125559");
     EXPECT_EQ(e.store.getString("Mesa", ""), "u-81-20250314125700");
+}
+
+TEST(MesaBots, LeavingTheTableComesBackToThePlayScreen) {
+    Escena e;
+    e.abrir("CanvasMain");
+    ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Menu/Jugar"));
+    ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/Bots"));
+    e.pasos(5);
+    Node* mesa = e.world.find("GameBots(Clone)");
+    ASSERT_NE(mesa, nullptr);
+    auto* host = mesa->getBehaviourInChildren<ControladorMesa>();
+    if (!host) GTEST_SKIP() << "only a stand-in for the offline table";
+    host->AbandonarMesa();
+    e.pasos();
+    EXPECT_EQ(e.world.find("GameBots(Clone)"), nullptr);
+    ASSERT_NE(e.world.find("CanvasJugar(Clone)"), nullptr);
+    // And a second match from there.
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
+    e.pasos();
+    EXPECT_NE(e.world.find("GameBots(Clone)"), nullptr);
+    EXPECT_EQ(e.world.find("CanvasJugar(Clone)"), nullptr);
 }
 
 TEST(PantallaJugar, SalirGoesBackToTheMainMenu) {
