@@ -49,9 +49,12 @@ int main(int argc, char** argv) {
     e.world.instantiate("CanvasMain");
     ok &= foto(e, *sdl, dir, "menu_reconectar");
     limpiar(e);
+    e.store.remove("HoraConexion");
 
+    e.store.setString("HoraConexion", "20250314125300");
     e.world.instantiate("CanvasJugar");
     ok &= foto(e, *sdl, dir, "jugar");
+    e.store.remove("HoraConexion");
     limpiar(e);
 
     for (auto [k, v] : {std::pair{"PG", 3}, {"PP", 5}, {"SG", 12}, {"SP", 4}, {"VG", 1}, {"VP", 2}, {"QG", 0}, {"QP", 1}})
@@ -60,6 +63,19 @@ int main(int argc, char** argv) {
     ok &= foto(e, *sdl, dir, "estadisticas");
     e.world.find("CanvasEstadisticas(Clone)/Botones/Reset")->getBehaviour<engine::Button>()->click();
     ok &= foto(e, *sdl, dir, "estadisticas_reset");
+    limpiar(e);
+
+    // The menu once the profile and the rankings exist (stand-ins until then).
+    for (const char* plantilla : {"CanvasNick", "CanvasMesas", "CanvasRankingMes", "CanvasRankingGanadores"})
+        if (!e.world.hasTemplate(plantilla)) e.world.registerTemplate(plantilla, [](engine::Node&) {});
+    e.world.instantiate("CanvasMain");
+    ok &= foto(e, *sdl, dir, "menu_completo");
+    e.world.find("CanvasMain(Clone)/Menu/Ranking")->getBehaviour<engine::Button>()->click();
+    ok &= foto(e, *sdl, dir, "menu_ranking");
+    limpiar(e);
+    e.world.instantiate("CanvasMain");
+    e.world.find("CanvasMain(Clone)/Menu/Jugar")->getBehaviour<engine::Button>()->click();
+    ok &= foto(e, *sdl, dir, "menu_jugar_completo");
     limpiar(e);
     return ok ? 0 : 1;
 }
