@@ -20,14 +20,13 @@
 #include "Scripts/CameraMain.h"
 #include "Scripts/SocketIO.h"
 #include "ServidorGuion.h"
-#include "app/Screens.h"
+#include "app/App.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Node.h"
 #include "engine/World.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
-#include "platform/Trace.h"
 
 using namespace std::chrono_literals;
 using camera_test::Json;
@@ -54,11 +53,6 @@ private:
     std::vector<std::string>* cierres_;
 };
 
-// Stands in for the offline table while the real one is not registered.
-void registerStandInGameBots(tapete::engine::World& world) {
-    world.registerTemplate("GameBots", [](Node& root) { root.setSize({1280, 720}); });
-}
-
 fs::path freshDir() {
     static int n = 0;
     fs::path d = fs::temp_directory_path() /
@@ -68,30 +62,29 @@ fs::path freshDir() {
     return d;
 }
 
-// One start of the app shell on a data directory.
+// One start of the app (its real wiring, without its own frame loop) on a data directory.
 struct Arranque {
-    std::unique_ptr<tapete::platform::SqliteSettingsStore> store;
-    tapete::platform::FixedClock clock{{2025, 1, 2, 3, 4, 5}};
-    tapete::platform::DefaultRandom random{7};  // the offline table shuffles with it
-    tapete::platform::LaunchOptions options;
-    std::unique_ptr<tapete::engine::World> world;
+    std::unique_ptr<tapete::app::App> app;
+    tapete::engine::World* world = nullptr;
     std::unique_ptr<tapete::engine::HeadlessBackend> backend;
+    tapete::platform::SettingsStore* store = nullptr;
     CameraMain* camera = nullptr;
 
-    Arranque(const fs::path& dataDir, const std::string& server) {
-        store = tapete::platform::SqliteSettingsStore::open(dataDir);
+    Arranque(const fs::path& dataDir, const std::string& server, const fs::path& trace = {}) {
+        tapete::platform::LaunchOptions options;
         options.server = server;
-        world = std::make_unique<tapete::engine::World>();
-        tapete::platform::AppServices::install(*world, *store, clock, random, options);
-        tapete::SocketIO::install(*world, server);
-        camera = &CameraMain::install(*world);
-        tapete::app::registerScreens(*world);
-        if (!world->hasTemplate("GameBots")) registerStandInGameBots(*world);
+        options.dataDir = dataDir;
+        options.headless = true;
+        options.trace = trace;
+        app = std::make_unique<tapete::app::App>(options);
+        world = &app->world();
         backend = std::make_unique<tapete::engine::HeadlessBackend>(*world);
+        store = &tapete::platform::AppServices::find(*world)->store();
+        camera = CameraMain::find(*world);
     }
     ~Arranque() {
         backend.reset();
-        world.reset();
+        app.reset();
     }
 
     void step() {
@@ -329,7 +322,8 @@ TEST_P(CameraLost, DuringAnOfflineMatchClosesTheWorkingScreensInOrderAndShowsThe
         app.world->createNode(std::string(name)).addBehaviour<Sonda>(std::string(name), &closed);
     }
     Node& other = app.world->createNode("Publicidad");  // not a working screen: stays
-    app.step();
+    app.stepFor(500ms);  // the match is under way
+    ASSERT_GT(table->getBehaviour<Sonda>()->frames, 10);
 
     if (std::string(GetParam()) == "close") server.disconnectAll();
     else server.emit(GetParam());
@@ -402,13 +396,10 @@ TEST_F(Camera, TheTraceRecordsWhatIsSentAndReceivedWithTheTokenHidden) {
         store->setString("token", "tok-viejo");
     }
     const fs::path file = dataDir / "trace.jsonl";
-    auto trace = tapete::platform::Trace::open(file);
-    ASSERT_NE(trace, nullptr);
     ServidorGuion server;
     ASSERT_NE(server.port(), 0);
     {
-        Arranque app(dataDir, server.url());
-        tapete::SocketIO::find(*app.world)->traceTo(trace.get());
+        Arranque app(dataDir, server.url(), file);
         ASSERT_TRUE(app.stepUntil([&] { return received(server, 1); }));
         EXPECT_EQ((*server.firstRecv("PlayerData"))["payload"]["token"], "tok-viejo") << "the server gets it";
         server.emit("SincronizarDatos", kIdentidad);
@@ -424,7 +415,9 @@ TEST_F(Camera, TheTraceRecordsWhatIsSentAndReceivedWithTheTokenHidden) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const Json j = Json::parse(line);
-        events.push_back(j["ev"].get<std::string>() + " " + j["name"].get<std::string>());
+        const std::string ev = j.value("ev", "");
+        if (ev != "send" && ev != "recv") continue;  // the screens opened and closed are traced too
+        events.push_back(ev + " " + j["name"].get<std::string>());
         if (j["name"] == "PlayerData") {
             EXPECT_EQ(j["payload"]["id"], "viejo");
             EXPECT_EQ(j["payload"]["token"], "***");
