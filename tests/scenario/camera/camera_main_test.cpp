@@ -24,6 +24,7 @@
 #include "engine/HeadlessBackend.h"
 #include "engine/Node.h"
 #include "engine/World.h"
+#include "engine/sdl/SdlBackend.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
@@ -425,6 +426,29 @@ TEST_F(Camera, TheTraceRecordsWhatIsSentAndReceivedWithTheTokenHidden) {
         if (j["name"] == "SincronizarDatos") EXPECT_EQ(j["payload"]["token"], "***");
     }
     EXPECT_EQ(events, (std::vector<std::string>{"send PlayerData", "recv SincronizarDatos", "send EntrarSegundoPlano"}));
+}
+
+// In a window the supervisor's request reaches the device: no screen saver while the app runs.
+TEST_F(Camera, TheWindowKeepsTheScreenOn) {
+    Arranque app(dataDir, "ws://127.0.0.1:" + std::to_string(camera_test::freePort()));
+    app.backend.reset();
+    tapete::engine::sdl::SdlOptions options;
+    options.sound = false;
+    options.vsync = false;
+    options.allowOffscreen = true;
+    std::string error;
+    auto window = tapete::engine::sdl::SdlBackend::create(*app.world, options, &error);
+    if (!window) {
+        if (error.rfind("No display", 0) == 0) GTEST_SKIP() << error;
+        FAIL() << error;
+    }
+    SDL_EnableScreenSaver();  // SDL turns it off by itself when it starts: undo that first
+    window->step(1.0 / 60);
+    EXPECT_TRUE(app.world->keepScreenOn());
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    app.world->setKeepScreenOn(false);
+    window->step(1.0 / 60);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 // The app itself: `tapete --headless` starts the supervisor, which connects to --server.
