@@ -69,7 +69,7 @@ public:
 
     // --- screen configuration
     // The computer players' display names, seats 1, 2, 3.
-    std::array<std::string, 3> nombresbots{"Ramiro", "Lola", "Tino"};
+    std::array<std::string, 3> nombresbots{"Chispa", "Trébol", "Nube"};
     // The screen opened on leaving; empty: the play screen "CanvasJugar" when it exists, else
     // the main menu "CanvasMain".
     std::string MostrarMesas;

@@ -91,7 +91,7 @@ TEST_F(MesaOffline, DealSendsTwentyFlightsOneAfterAnotherAndTurnsTheLocalHandFac
     EXPECT_EQ(vista().pinte()->palo, "oros");
     EXPECT_EQ(vista().pinte()->figura, "sota");
     EXPECT_TRUE(vista().pinte()->MuestraCara());
-    EXPECT_EQ(vista().noticias(), "Hablando Ramiro");
+    EXPECT_EQ(vista().noticias(), "Hablando Chispa");
 }
 
 // ------------------------------------------------------------------ bidding
@@ -108,7 +108,7 @@ TEST_F(MesaOffline, BiddingRunsFromTheManoAndASoloSendsThePartnerOut) {
         if (noticias.empty() || noticias.back() != n) noticias.push_back(n);
         return host().EsperandoApuesta();
     }));
-    EXPECT_EQ(noticias, (std::vector<std::string>{"", "Hablando Ramiro", "Hablando Lola", "Hablando Tino", "Hablo"}));
+    EXPECT_EQ(noticias, (std::vector<std::string>{"", "Hablando Chispa", "Hablando Trébol", "Hablando Nube", "Hablo"}));
     for (int s = 1; s <= 3; ++s) EXPECT_EQ(vista().TextoApuesta(s), "Paso");
     EXPECT_TRUE(vista().PanelApuestaVisible());
     EXPECT_TRUE(host().myhand);
