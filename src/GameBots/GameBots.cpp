@@ -141,7 +141,8 @@ void GameBots::ComienzoPartida() {
 
 void GameBots::HandheldDatosJugadores() {
     yo.myposicion = 0;
-    nombrejugadores[0] = yo.name;
+    // Before the server has given a nick the local panel and the dealer label would be blank.
+    nombrejugadores[0] = yo.name.empty() ? std::string(kNombreSinNick) : yo.name;
     avatarjugadores[0] = yo.idavatar;
     for (int s = 1; s <= 3; ++s) {
         nombrejugadores[s] = bot[s - 1]->nick;

@@ -70,6 +70,8 @@ public:
     // --- screen configuration
     // The computer players' display names, seats 1, 2, 3.
     std::array<std::string, 3> nombresbots{"Chispa", "Trébol", "Nube"};
+    // Shown for the local player while no nick is stored.
+    static constexpr std::string_view kNombreSinNick = "Tú";
     // The screen opened on leaving; empty: the play screen "CanvasJugar" when it exists, else
     // the main menu "CanvasMain".
     std::string MostrarMesas;

@@ -42,6 +42,7 @@ constexpr Color kOscuro{0, 0, 0, 150};
 constexpr Color kOro{232, 196, 98, 255};
 constexpr Color kBotonBorde{120, 86, 30, 255};
 constexpr Color kBotonApagado{140, 140, 130, 150};
+constexpr Color kTextoApagado{70, 70, 64, 255};
 
 // The card template's size; every area scales it.
 constexpr Vec2 kCarta{90, 135};
@@ -459,8 +460,14 @@ void VistaMesa::MostrarPanelApuesta(int necesidad) {
         if (!b) continue;
         const bool ofrecida = Reglas::ApuestaOfrecida(a, necesidad);
         if (auto* btn = b->getBehaviour<engine::Button>()) btn->setInteractable(ofrecida);
-        if (Node* img = b->findChild("Imagen")) img->setActive(ofrecida);
-        if (Node* t = b->findChild("Texto")) t->setActive(ofrecida);
+        // A contract the score does not allow stays readable, greyed, so the player sees why.
+        if (Node* img = b->findChild("Imagen")) {
+            for (std::size_t i = 0; i < img->childCount(); ++i)
+                if (auto* dorso = img->child(i)->image()) dorso->color.a = ofrecida ? 255 : 70;
+        }
+        if (Node* t = b->findChild("Texto")) {
+            if (t->text()) t->text()->setColor(ofrecida ? kTinta : kTextoApagado);
+        }
         if (Node* c = b->findChild("Cara")) c->setPanel(ofrecida ? kCrema : kBotonApagado);
         if (Color* borde = b->color()) *borde = ofrecida ? kBotonBorde : kBotonApagado;
     }

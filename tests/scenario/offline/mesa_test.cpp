@@ -343,7 +343,9 @@ TEST(MesaOfflineAutoplay, BidsAndCardsAreTheOnesABotWouldChoose) {
             rechazoEnJuego = false;
         }));
         subs.push_back(ev.onApuesta.subscribe([&](int seat, int b) {
-            if (seat == 0) EXPECT_EQ(b, *puja) << semilla;
+            if (seat == 0) {
+                EXPECT_EQ(b, *puja) << semilla;
+            }
         }));
         subs.push_back(ev.onFinApuesta.subscribe([&](int, int c) { espejo.RecibirApuesta(c); }));
         subs.push_back(ev.onCartaJugada.subscribe([&](const CartaEchada& e) {
