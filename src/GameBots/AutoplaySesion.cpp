@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "CanvasMain/StoredKeys.h"
-#include "CanvasMain/TableKey.h"
+#include "CanvasJugar/EmpezarBots.h"
 #include "GameBots/GameBots.h"
 #include "platform/Log.h"
 
@@ -74,9 +73,12 @@ std::string PantallaInicial(const platform::LaunchOptions& options, platform::Se
                             platform::RandomSource& random, const platform::Clock& clock,
                             std::string_view porDefecto) {
     if (options.start.kind == platform::StartTarget::Kind::bots) {
-        store.setString(storedkey::Mesa, botsTableKey(store, random, clock));
-        store.setString(storedkey::Asiento, "0");
+        GuardarMesaBots(store, random, clock);
         return std::string(GameBots::kTemplate);
+    }
+    if (options.start.kind == platform::StartTarget::Kind::table) {
+        // No online table screen in this build: say so instead of ignoring the option.
+        platform::logLine("--start table: the online table is not available yet; opening the main menu");
     }
     return std::string(porDefecto);
 }
