@@ -585,7 +585,7 @@ bool allDistinct() {
 
 }  // namespace
 
-SheetSpec avatarSheet() {
+SheetDef avatarSheet() {
   if (!allDistinct()) std::exit(1);
   return {"AvataresBlack", kAvatarCount, kAvatarSize, kAvatarSize, 12, drawAvatar};
 }

@@ -6,4 +6,4 @@
 constexpr int kAvatarCount = 144;
 constexpr int kAvatarSize = 128;
 
-SheetSpec avatarSheet();
+SheetDef avatarSheet();

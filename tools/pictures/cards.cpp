@@ -192,7 +192,7 @@ void drawCardFace(cairo_t* cr, int suit, int number) {
   }
 }
 
-SheetSpec cardSheet() {
+SheetDef cardSheet() {
   return {"Baraja_espanhola_completa", 60, kCardWidth, kCardHeight, 10, [](cairo_t* cr, int i) {
             if (i < 48) drawCardFace(cr, i / 12, i % 12 + 1);
             else if (i == kTrumpSlot) trumpSlot(cr);
@@ -201,7 +201,7 @@ SheetSpec cardSheet() {
           }};
 }
 
-SheetSpec cardBack() {
+SheetDef cardBack() {
   return {"card_back", 1, kCardWidth, kCardHeight, 1, [](cairo_t* cr, int) {
             const Rgb red = rgb(0x8e1b22);
             cardBody(cr, rgb(0xfbf7ee));

@@ -7,8 +7,8 @@
 constexpr int kCardWidth = 180;
 constexpr int kCardHeight = 270;
 
-SheetSpec cardSheet();  // "Baraja_espanhola_completa"
-SheetSpec cardBack();   // "card_back"
+SheetDef cardSheet();  // "Baraja_espanhola_completa"
+SheetDef cardBack();   // "card_back"
 
 // One card face: suit 0..3, number 1..12.
 void drawCardFace(cairo_t* cr, int suit, int number);

@@ -480,7 +480,7 @@ void emoji(cairo_t* cr, int index) {
 
 }  // namespace
 
-std::vector<SheetSpec> iconSheets() {
+std::vector<SheetDef> iconSheets() {
   return {
       {"Anonimo", 1, kIcon, kIcon, 1, anonimo},
       {"Robot", 1, kIcon, kIcon, 1, robot},

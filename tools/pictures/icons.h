@@ -5,4 +5,4 @@
 
 #include "sheet.h"
 
-std::vector<SheetSpec> iconSheets();
+std::vector<SheetDef> iconSheets();

@@ -22,11 +22,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<SheetSpec> sheets = {cardSheet(), cardBack(), avatarSheet()};
-  for (SheetSpec& s : iconSheets()) sheets.push_back(std::move(s));
+  std::vector<SheetDef> sheets = {cardSheet(), cardBack(), avatarSheet()};
+  for (SheetDef& s : iconSheets()) sheets.push_back(std::move(s));
 
   int failures = 0;
-  for (const SheetSpec& s : sheets)
+  for (const SheetDef& s : sheets)
     if (!writeSheet(dir, s)) ++failures;
   return failures == 0 ? 0 : 1;
 }

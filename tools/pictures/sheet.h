@@ -10,7 +10,7 @@
 // Draws sprite `index` with the origin at the top-left of its cell, clipped to the cell.
 using DrawSprite = std::function<void(cairo_t* cr, int index)>;
 
-struct SheetSpec {
+struct SheetDef {
   std::string name;
   int count;
   int cellWidth;
@@ -20,4 +20,4 @@ struct SheetSpec {
 };
 
 // Writes the PNG and its JSON ({"sprites": [[x, y, w, h], ...]}); false with a message on stderr.
-bool writeSheet(const std::filesystem::path& dir, const SheetSpec& spec);
+bool writeSheet(const std::filesystem::path& dir, const SheetDef& sheet);
