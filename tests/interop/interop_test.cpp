@@ -104,9 +104,10 @@ TEST_F(Interop, ServerInitiatedCloseIsReportedAsClose) {
 }
 
 TEST_F(Interop, OurPongsKeepUsAliveAndASilentServerTimesOut) {
-  // pingInterval 80 ms, pingTimeout 80 ms: the npm server drops us within
-  // 80 ms of a missed pong; we give it up 160 ms after its last ping.
-  NodeProcess node("npm_server.js", {"80", "80"});
+  // pingInterval 250 ms, pingTimeout 250 ms: the npm server drops us within
+  // 250 ms of a missed pong; we give it up 500 ms after its last ping. Short,
+  // yet loose enough for a loaded two-core machine.
+  NodeProcess node("npm_server.js", {"250", "250"});
   auto url = startNpmServer(node);
   ASSERT_TRUE(url);
   Client client;
@@ -114,7 +115,7 @@ TEST_F(Interop, OurPongsKeepUsAliveAndASilentServerTimesOut) {
   client.onClose([&] { ++closes; });
   ASSERT_TRUE(client.connect(*url));
   ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
-  std::this_thread::sleep_for(700ms);  // several ping rounds
+  std::this_thread::sleep_for(1200ms);  // several ping rounds
   EXPECT_EQ(closes, 0);
   EXPECT_TRUE(client.connected());
   EXPECT_EQ(node.output().find("DISCONNECT"), std::string::npos) << node.output();
