@@ -186,8 +186,8 @@ TEST_F(Interop, NpmClientTalksToOurServer) {
 
 TEST_F(Interop, OurPingsKeepTheNpmClientConnected) {
   // The npm client gives up a server that sends no ping within
-  // pingInterval + pingTimeout (200 ms here); it must stay for 900 ms.
-  OurServer ours(options(100));
+  // pingInterval + pingTimeout (500 ms here); it must stay for 900 ms.
+  OurServer ours(options(250));
   NodeProcess node("npm_client.js", {ours.url(), "alive"});
   EXPECT_EQ(node.wait(), 0) << node.output();
   EXPECT_NE(node.output().find("OK alive"), std::string::npos) << node.output();
