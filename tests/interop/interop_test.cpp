@@ -186,7 +186,7 @@ TEST_F(Interop, NpmClientTalksToOurServer) {
 
 TEST_F(Interop, OurPingsKeepTheNpmClientConnected) {
   // The npm client gives up a server that sends no ping within
-  // pingInterval + pingTimeout (500 ms here); it must stay for 900 ms.
+  // pingInterval + pingTimeout (500 ms here); it must stay for 2 s.
   OurServer ours(options(250));
   NodeProcess node("npm_client.js", {ours.url(), "alive"});
   EXPECT_EQ(node.wait(), 0) << node.output();

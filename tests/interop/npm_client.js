@@ -64,7 +64,7 @@ const scenarios = {
         if (!s.connected) fail("not connected");
         if (pings < 5) fail("only " + pings + " pings");
         ok("alive after " + pings + " pings");
-      }, 900);
+      }, 2000);
     });
   },
 
