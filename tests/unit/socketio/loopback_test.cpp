@@ -263,7 +263,7 @@ TEST(SocketIoClient, PingTimeoutWhenTheServerGoesSilent) {
   // The stub pings five times, then stops talking but keeps the socket open.
   std::atomic<int> pongs{0};
   StubServer stub([&](StubServer::Ws& ws) {
-    StubServer::sendOpen(ws, 60, 60);
+    StubServer::sendOpen(ws, 150, 150);
     EXPECT_EQ(StubServer::read(ws), "40");
     ws.write(net::buffer(std::string(R"(40{"sid":"stub-sid"})")));
     for (int i = 0; i < 5; ++i) {

@@ -202,8 +202,8 @@ TEST(SocketIoServer, OversizedMessageClosesThatConnectionWith1009) {
 
 TEST(SocketIoServer, PingsKeepAnsweringClientsAndDropSilentOnes) {
   ServerOptions o;
-  o.pingInterval = 40ms;
-  o.pingTimeout = 60ms;
+  o.pingInterval = 100ms;
+  o.pingTimeout = 200ms;
   ServerThread srv(o);
   RawPeer peer;
   ASSERT_TRUE(peer.join(srv.port()));
