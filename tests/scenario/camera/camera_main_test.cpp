@@ -423,7 +423,9 @@ TEST_F(Camera, TheTraceRecordsWhatIsSentAndReceivedWithTheTokenHidden) {
             EXPECT_EQ(j["payload"]["id"], "viejo");
             EXPECT_EQ(j["payload"]["token"], "***");
         }
-        if (j["name"] == "SincronizarDatos") EXPECT_EQ(j["payload"]["token"], "***");
+        if (j["name"] == "SincronizarDatos") {
+            EXPECT_EQ(j["payload"]["token"], "***");
+        }
     }
     EXPECT_EQ(events, (std::vector<std::string>{"send PlayerData", "recv SincronizarDatos", "send EntrarSegundoPlano"}));
 }

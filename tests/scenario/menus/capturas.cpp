@@ -11,7 +11,7 @@ using namespace tapete;
 
 namespace {
 
-bool foto(prueba::Escena& e, engine::sdl::SdlBackend& sdl, const std::string& dir, const char* nombre) {
+bool foto(prueba::Escena&, engine::sdl::SdlBackend& sdl, const std::string& dir, const char* nombre) {
     for (int i = 0; i < 3; ++i) sdl.step(1.0 / 60);
     const bool ok = sdl.saveScreenshot(dir + "/" + nombre + ".png");
     std::cout << (ok ? "saved " : "FAILED ") << dir << "/" << nombre << ".png\n";

@@ -110,7 +110,9 @@ TEST(SocketIoCodec, DecodesPacketsOfTheDefaultNamespace) {
     EXPECT_EQ(p->nsp, c.nsp) << c.data;
     EXPECT_EQ(p->ackId, c.ack) << c.data;
     ASSERT_EQ(p->data.has_value(), c.json.has_value()) << c.data;
-    if (c.json) EXPECT_EQ(dumpJson(*p->data), *c.json) << c.data;
+    if (c.json) {
+      EXPECT_EQ(dumpJson(*p->data), *c.json) << c.data;
+    }
   }
 }
 

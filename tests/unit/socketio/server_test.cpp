@@ -94,8 +94,12 @@ TEST(SocketIoServer, DeliversEventsInOrderPerConnection) {
       EXPECT_FALSE(e.hasPayload);
       continue;
     }
-    if (e.name == "n") EXPECT_EQ(e.payload.get<int>(), nextA++);
-    if (e.name == "m") EXPECT_EQ(e.payload.get<int>(), nextB++);
+    if (e.name == "n") {
+      EXPECT_EQ(e.payload.get<int>(), nextA++);
+    }
+    if (e.name == "m") {
+      EXPECT_EQ(e.payload.get<int>(), nextB++);
+    }
   }
   EXPECT_EQ(nextA, 50);
   EXPECT_EQ(nextB, 150);
