@@ -8,6 +8,7 @@
 #include "GameBots/Autoplay.h"
 #include "GameBots/AutoplaySesion.h"
 #include "Reglas/Apuesta.h"
+#include "Reglas/Baraja.h"
 #include "Reglas/Cante.h"
 #include "Reglas/Carta.h"
 #include "Reglas/Mesa.h"
@@ -178,7 +179,7 @@ void GameBots::HandheldDatosPartida() {
     const CartaBaraja pinta = Reglas::CartaTriunfo(baraja);
     for (int s = 1; s <= 3; ++s) {
         const auto mias = Reglas::CartasDeAsiento(baraja, s, mano);
-        const int juegos = s % 2 == 0 ? juegosequiporojo : juegosequipoazul;
+        const int juegos = Reglas::EquipoDe(s) == Reglas::Equipo::Rojo ? juegosequiporojo : juegosequipoazul;
         bot[s - 1]->DatosPartida(mias, pinta, mano, juegos);
     }
     if (trace_) {
@@ -234,13 +235,13 @@ void GameBots::HandheldDatosPartida() {
 
     if (vista_) {
         vista_->SetHandplayer(nombrejugadores[Reglas::Repartidor(mano)]);
-        vista_->SetFondoHandplayer(mano % 2 == 1 ? mirojo : miazul);
+        vista_->SetFondoHandplayer(ColorDeAsiento(Reglas::Repartidor(mano)));
     }
 }
 
 void GameBots::DeadCard() {
     if (carddead < 20) {
-        const int jugador = (carddead + mano - yo.myposicion + 4) % 4;
+        const int jugador = PosicionPantalla(Reglas::AsientoDeCarta(carddead, mano), yo.myposicion);
         CustomImageCard* c = Imagen(allcards[carddead]);
         if (c && vista_) {
             c->jugador = jugador;
@@ -266,7 +267,7 @@ void GameBots::EndMoveCard() {
     // A: the deal.
     if (carddead <= 20) {
         const int i = carddead - 1;
-        if (i >= 0 && (i + mano) % 4 == yo.myposicion)
+        if (i >= 0 && Reglas::AsientoDeCarta(i, mano) == yo.myposicion)
             if (CustomImageCard* c = Imagen(allcards[i])) {
                 c->CardFront();
                 c->mia = true;
@@ -390,23 +391,15 @@ engine::Routine GameBots::HandheldMostrarApuesta(int j, int b) {
     eventos.onApuesta.invoke(j, b);
     if (vista_) {
         vista_->MostrarApuesta(j, Reglas::NombreApuesta(b));
-        if (Reglas::EsContrato(b)) {
-            const int q = vista_->PanelDeAsiento(j);
-            vista_->MostrarMano((q + 3) % 4, false);
-        }
+        if (Reglas::EsContrato(b)) vista_->MostrarMano(PosicionPantalla(Reglas::Companero(j), yo.myposicion), false);
         vista_->ReproducirVoz(ClipDeApuesta(b), sexojugadores[j]);
     }
     co_await engine::wait(1.0);
     jugadorapuesta = j;
-    if (Reglas::EsContrato(b)) {
-        HandheldFinApuesta(j, b);
-        co_return;
-    }
-    const int siguiente = (j + 1) % 4;
-    if (siguiente == mano)
-        HandheldFinApuesta(j, Reglas::kPaso);
+    if (const auto siguiente = Reglas::SiguienteQueHabla(mano, j, b))
+        HandheldPedirApuesta(*siguiente);
     else
-        HandheldPedirApuesta(siguiente);
+        HandheldFinApuesta(j, Reglas::EsContrato(b) ? b : Reglas::kPaso);
 }
 
 void GameBots::HandheldFinApuesta(int j, int c) {

@@ -1,5 +1,7 @@
 #include "GameOnLine/Mensajes.h"
 
+#include "CanvasMain/TableKey.h"
+
 #include <charconv>
 
 namespace GameOnLine {
@@ -100,7 +102,7 @@ std::vector<Linea> LeerUsers(const Json& p, F&& linea) {
 const std::array<std::string, 35>& ClavesMesas() {
   static const std::array<std::string, 35> claves = [] {
     std::array<std::string, 35> k;
-    for (int m = 1; m <= 35; ++m) k[m - 1] = "M-" + std::to_string(m);
+    for (int m = 1; m <= 35; ++m) k[m - 1] = tapete::onlineTableKey(m);
     return k;
   }();
   return claves;
