@@ -11,7 +11,6 @@
 #include "app/Screens.h"
 #include "engine/Behaviour.h"
 #include "engine/HeadlessBackend.h"
-#include "engine/Log.h"
 #include "engine/sdl/SdlBackend.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
@@ -40,7 +39,6 @@ bool displayAvailable() {
 }
 
 App::App(platform::LaunchOptions options) : options_(std::move(options)) {
-    engine::setLogSink([](std::string_view line) { platform::logLine(line); });
     store_ = platform::SqliteSettingsStore::open(options_.dataDir);
     world_ = std::make_unique<engine::World>();
     world_->clock().setSpeed(options_.speed);
@@ -53,10 +51,7 @@ App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     registerScreens(*world_);
 }
 
-App::~App() {
-    world_.reset();
-    engine::setLogSink({});
-}
+App::~App() { world_.reset(); }
 
 int App::run() {
     std::signal(SIGINT, onStopSignal);

@@ -1,13 +1,11 @@
 #pragma once
-
-#include <functional>
-#include <string_view>
+// The toolkit's diagnostic lines (unknown template, missing sheet ...) go to the one plain-text log
+// of the app, so a sink set there sees them too.
+#include "platform/Log.h"
 
 namespace tapete::engine {
 
-// Diagnostic lines of the toolkit (unknown template, missing sheet ...). Plain text, one per call.
-// Default sink: stderr. The app may route them to its own log.
-void logLine(std::string_view line);
-void setLogSink(std::function<void(std::string_view)> sink);
+using platform::logLine;
+using platform::setLogSink;
 
 }  // namespace tapete::engine
