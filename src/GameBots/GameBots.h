@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CanvasJugar/EmpezarBots.h"
 #include "CanvasMain/DataPlayer.h"
 #include "GameBots/Bot.h"
 #include "GameBots/CartaBaraja.h"
@@ -63,7 +64,7 @@ struct EventosMesaBots {
 
 class GameBots final : public engine::Behaviour, public ControladorMesa, public AnfitrionBots {
 public:
-    static constexpr std::string_view kTemplate = "GameBots";
+    static constexpr std::string_view kTemplate = kPlantillaMesaBots;  // the play screen opens it by this name
     static constexpr std::string_view kNombre = "GameBots(Clone)";
     static constexpr std::string_view kPlantillaConfirmarSalir = "ConfirmarSalir";
 
