@@ -109,10 +109,22 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
                      [self](beast::error_code ec, std::size_t) { self->onHttp(ec); });
   }
 
-  void send(std::string frame) {
-    if (phase_ != Phase::Open && phase_ != Phase::Joined) return;
+  void send(std::string frame) { send(std::make_shared<const std::string>(std::move(frame))); }
+
+  // False when the frame was not queued (closing, or the queue overflowed now).
+  bool send(Server::Frame frame) {
+    if (!live()) return false;
+    if (queued_ + frame->size() > opt_.maxQueuedBytes) {
+      logLine("socket.io server: connection " + std::to_string(id) + ": more than " +
+              std::to_string(opt_.maxQueuedBytes) +
+              " bytes waiting for a peer that does not read, closing it");
+      end("send queue full", std::nullopt);
+      return false;
+    }
+    queued_ += frame->size();
     writes_.push_back(std::move(frame));
     if (!writing_) doWrite();
+    return true;
   }
 
   // The server disconnects the client: "41", then the closing handshake.
@@ -181,6 +193,7 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
     t.keep_alive_pings = false;
     ws_->set_option(t);
     ws_->read_message_max(0);  // measured in onRead()
+    ws_->auto_fragment(false);  // a message goes out as one frame, one write
     auto self = shared_from_this();
     ws_->async_accept(req, [self](beast::error_code ec) { self->onAccept(ec); });
   }
@@ -240,7 +253,8 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
     auto self = shared_from_this();
     pingTimer_.async_wait([self, g](beast::error_code ec) {
       if (ec || g != self->pingGen_ || !self->live()) return;
-      self->send(encodeEio(EioType::Ping));
+      static const Server::Frame ping = std::make_shared<const std::string>(encodeEio(EioType::Ping));
+      self->send(ping);
       self->awaitPong();
     });
   }
@@ -351,8 +365,9 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
   void doWrite() {
     writing_ = true;
     auto self = shared_from_this();
-    ws_->async_write(net::buffer(writes_.front()), [self](beast::error_code ec, std::size_t) {
+    ws_->async_write(net::buffer(*writes_.front()), [self](beast::error_code ec, std::size_t) {
       self->writing_ = false;
+      self->queued_ -= self->writes_.front()->size();
       self->writes_.pop_front();
       if (self->phase_ == Phase::Ended) return;
       if (ec) return self->end("transport error: " + ec.message(), std::nullopt);
@@ -391,6 +406,10 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
       if (!writing_) doClose();
     } else {
       hardClose();
+      // Only the frame being written must outlive its write.
+      if (writes_.size() > 1) writes_.erase(writes_.begin() + (writing_ ? 1 : 0), writes_.end());
+      if (!writing_) writes_.clear();
+      queued_ = writes_.empty() ? 0 : writes_.front()->size();
     }
     if (auto c = core_.lock()) c->ended(id, wasJoined, reason);
   }
@@ -419,7 +438,8 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
   http::response<http::string_body> res_;
   beast::flat_buffer buffer_;
   net::steady_timer pingTimer_, pongTimer_, connectTimer_, closeGuard_;
-  std::deque<std::string> writes_;
+  std::deque<Server::Frame> writes_;
+  std::size_t queued_ = 0;  // bytes in writes_
   bool writing_ = false;
   bool awaitingPong_ = false;
   Phase phase_ = Phase::Http;
@@ -511,18 +531,33 @@ void Server::onConnect(ConnectHandler h) { core_->onConnect = std::move(h); }
 void Server::onEvent(EventHandler h) { core_->onEvent = std::move(h); }
 void Server::onDisconnect(DisconnectHandler h) { core_->onDisconnect = std::move(h); }
 
+Server::Frame Server::frame(std::string_view name) {
+  return std::make_shared<const std::string>(encodeEventFrame(name));
+}
+
+Server::Frame Server::frame(std::string_view name, const Json& payload) {
+  return std::make_shared<const std::string>(encodeEventFrame(name, payload));
+}
+
 bool Server::emit(ConnId id, std::string_view name) {
   auto s = core_->find(id);
-  if (!s || !s->joined()) return false;
-  s->send(encodeEventFrame(name));
-  return true;
+  return s && s->joined() && s->send(frame(name));
 }
 
 bool Server::emit(ConnId id, std::string_view name, const Json& payload) {
   auto s = core_->find(id);
-  if (!s || !s->joined()) return false;
-  s->send(encodeEventFrame(name, payload));
-  return true;
+  return s && s->joined() && s->send(frame(name, payload));
+}
+
+bool Server::send(ConnId id, const Frame& f) {
+  auto s = core_->find(id);
+  return f && s && s->joined() && s->send(f);
+}
+
+std::size_t Server::broadcast(std::span<const ConnId> ids, const Frame& f) {
+  std::size_t n = 0;
+  for (const ConnId id : ids) n += send(id, f) ? 1 : 0;
+  return n;
 }
 
 void Server::close(ConnId id) {

@@ -13,11 +13,23 @@
 // malformed packet (not JSON, wrong shape, unknown type, an event before the
 // CONNECT, a second CONNECT, a binary frame, a client ping) closes that
 // connection only. Each of these writes a log line.
+//
+// Writes: every connection keeps a queue of frames waiting for the socket; a
+// peer that stops reading lets it grow, so past maxQueuedBytes the connection
+// is cut (log line, onDisconnect "send queue full") and the others go on.
+//
+// Broadcasts: encode an event once with Server::frame() and hand the same
+// Frame to send() or broadcast(); every connection queues a reference to
+// those bytes, never a copy:
+//
+//   const auto f = tapete::sio::Server::frame("DatosJugadores", roster);
+//   server.broadcast(seatsOfTheTable, f);   // std::span<const ConnId>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +51,7 @@ struct ServerOptions {
   std::chrono::milliseconds pingInterval{25000};
   std::chrono::milliseconds pingTimeout{20000};
   std::size_t maxPayload = 1000000;                 // largest message accepted, bytes
+  std::size_t maxQueuedBytes = 4000000;             // unsent bytes per connection before it is cut
   std::chrono::milliseconds connectTimeout{45000};  // to send the Socket.IO CONNECT
 };
 
@@ -47,6 +60,8 @@ class Server {
   using ConnectHandler = std::function<void(ConnId)>;
   using EventHandler = std::function<void(ConnId, const Event&)>;
   using DisconnectHandler = std::function<void(ConnId, const std::string& reason)>;
+  // One encoded event frame, shared by every connection it is queued on.
+  using Frame = std::shared_ptr<const std::string>;
 
   Server(boost::asio::io_context& ioc, ServerOptions options = {});
   ~Server();  // stop()
@@ -65,9 +80,17 @@ class Server {
   // A joined client is gone (once per onConnect; never inside emit/close).
   void onDisconnect(DisconnectHandler h);
 
-  // False when the connection is not (or no longer) joined.
+  // The frame of an event: 42["name"] or 42["name",payload].
+  static Frame frame(std::string_view name);
+  static Frame frame(std::string_view name, const Json& payload);
+
+  // False when the connection is not (or no longer) joined, or was cut just
+  // now for a full send queue.
   bool emit(ConnId id, std::string_view name);
   bool emit(ConnId id, std::string_view name, const Json& payload);
+  bool send(ConnId id, const Frame& f);
+  // The same frame to every joined connection of `ids`; how many queued it.
+  std::size_t broadcast(std::span<const ConnId> ids, const Frame& f);
   // Disconnects the namespace ("41") and closes the WebSocket.
   void close(ConnId id);
   // Stops accepting and closes every connection; no callback runs after it.

@@ -279,3 +279,68 @@ TEST(SocketIoServer, ClientDisconnectIsReported) {
   ASSERT_TRUE(waitUntil([&] { return srv.disconnects().size() == 1; }));
   EXPECT_EQ(srv.disconnects()[0].second, "client namespace disconnect");
 }
+
+TEST(SocketIoServer, BroadcastGoesToEveryJoinedConnectionOfTheList) {
+  ServerThread srv(quiet());
+  RawPeer a, b, c;
+  ASSERT_TRUE(a.join(srv.port()));
+  ASSERT_TRUE(b.join(srv.port()));
+  ASSERT_TRUE(c.join(srv.port()));
+  ASSERT_TRUE(waitUntil([&] { return srv.connects().size() == 3; }));
+  const auto ids = srv.connects();
+  const std::vector<ConnId> table{ids[0], ids[2], 9999};
+  const auto sent = srv.call([&] {
+    const auto f = tapete::sio::Server::frame("DatosJugadores", Json{{"juegosequiporojo", 1}});
+    return srv.server().broadcast(table, f);
+  });
+  EXPECT_EQ(sent, 2u);
+  EXPECT_EQ(a.readSkippingPings(), R"(42["DatosJugadores",{"juegosequiporojo":1}])");
+  EXPECT_EQ(c.readSkippingPings(), R"(42["DatosJugadores",{"juegosequiporojo":1}])");
+  // b was not in the list: the next thing it sees is its own echo.
+  ASSERT_TRUE(b.write(R"(42["x"])"));
+  EXPECT_EQ(b.readSkippingPings(), R"(42["echo",["x",null]])");
+}
+
+// A peer that never reads fills its socket and then its queue; past the bound
+// it is cut, while a second peer fed the same frames gets every one of them.
+TEST(SocketIoServer, PeerThatNeverReadsIsCutAndTheOthersKeepReceiving) {
+  ServerOptions o = quiet();
+  o.maxQueuedBytes = 1000000;
+  ServerThread srv(o);
+  RawPeer slow, good;
+  ASSERT_TRUE(slow.join(srv.port()));
+  ASSERT_TRUE(good.join(srv.port()));
+  ASSERT_TRUE(waitUntil([&] { return srv.connects().size() == 2; }));
+  const std::vector<ConnId> both = srv.connects();
+  const std::string big(100000, 'x');
+  LogCapture log;
+
+  auto broadcast = [&](int i) {
+    return srv.call([&] {
+      return srv.server().broadcast(both, tapete::sio::Server::frame("n", Json{{"i", i}, {"b", big}}));
+    });
+  };
+  auto expectFrame = [&](int i) {
+    auto f = good.readSkippingPings();
+    ASSERT_TRUE(f) << "frame " << i;
+    EXPECT_TRUE(f->starts_with(R"(42["n",{"i":)" + std::to_string(i) + ",")) << "frame " << i;
+  };
+  auto slowGone = [&] { return !srv.disconnects().empty(); };
+
+  int i = 0;
+  // Loopback buffers hold some megabytes; a few hundred frames overflow them.
+  for (; i < 2000 && !slowGone(); ++i) {
+    broadcast(i);
+    expectFrame(i);
+  }
+  ASSERT_TRUE(waitUntil(slowGone)) << "the slow peer was never cut";
+  EXPECT_EQ(srv.disconnects()[0], (std::pair<ConnId, std::string>{both[0], "send queue full"}));
+  EXPECT_TRUE(log.contains("bytes waiting for a peer that does not read, closing it"));
+
+  for (int k = 0; k < 20; ++k, ++i) {
+    EXPECT_EQ(broadcast(i), 1u);
+    expectFrame(i);
+  }
+  EXPECT_EQ(srv.disconnects().size(), 1u);
+  EXPECT_EQ(srv.call([&] { return srv.server().connectedCount(); }), 1u);
+}
