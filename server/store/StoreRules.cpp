@@ -1,0 +1,147 @@
+#include "StoreRules.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace tapete::server::store_rules {
+
+namespace {
+
+// Safe to call many times and from several threads.
+void initSodium() {
+    static const int ready = sodium_init();
+    (void)ready;
+}
+
+std::string toHex(const unsigned char* data, std::size_t size) {
+    std::string hex(size * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), data, size);
+    hex.pop_back();
+    return hex;
+}
+
+bool fromHex(std::string_view hex, unsigned char* out, std::size_t size) {
+    std::size_t len = 0;
+    return hex.size() == size * 2 &&
+           sodium_hex2bin(out, size, hex.data(), hex.size(), nullptr, &len, nullptr) == 0 && len == size;
+}
+
+constexpr std::size_t kSaltBytes = crypto_generichash_KEYBYTES;  // 32
+constexpr std::size_t kHashBytes = crypto_generichash_BYTES;     // 32
+
+std::array<unsigned char, kHashBytes> keyedHash(std::string_view token, const unsigned char* salt) {
+    std::array<unsigned char, kHashBytes> out{};
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       salt, kSaltBytes);
+    return out;
+}
+
+}  // namespace
+
+std::string nickKey(std::string_view nick) {
+    std::string key(nick);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        auto c = static_cast<unsigned char>(key[i]);
+        if (c >= 'A' && c <= 'Z') {
+            key[i] = static_cast<char>(c + 32);
+        } else if (c == 0xC3 && i + 1 < key.size()) {
+            // U+00C0..U+00DE are the Latin-1 capitals (U+00D7 is the multiplication sign).
+            auto next = static_cast<unsigned char>(key[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) key[i + 1] = static_cast<char>(next + 0x20);
+            ++i;
+        }
+    }
+    return key;
+}
+
+bool validMonth(std::string_view month) {
+    if (month.size() != 6) return false;
+    for (char c : month)
+        if (c < '0' || c > '9') return false;
+    const int mm = (month[4] - '0') * 10 + (month[5] - '0');
+    return mm >= 1 && mm <= 12;
+}
+
+std::string randomHex(std::size_t bytes) {
+    initSodium();
+    std::vector<unsigned char> buf(bytes);
+    randombytes_buf(buf.data(), buf.size());
+    return toHex(buf.data(), buf.size());
+}
+
+std::string defaultNick(int number) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "Jugador%04d", number);
+    return buf;
+}
+
+int randomDefaultNickNumber() {
+    initSodium();
+    return static_cast<int>(randombytes_uniform(kDefaultNickCount));
+}
+
+StoreResult<std::string> placeWithDefaultNick(
+    const std::function<StoreResult<bool>(const std::string&)>& insert,
+    const std::function<StoreResult<std::vector<std::string>>()>& takenNickKeys) {
+    for (int i = 0; i < kRandomNickTries; ++i) {
+        auto nick = defaultNick(randomDefaultNickNumber());
+        auto stored = insert(nick);
+        if (!stored) return stored.failure();
+        if (*stored) return nick;
+    }
+    // Crowded: take the free numbers in order. Another server may take one first, so go on.
+    auto taken = takenNickKeys();
+    if (!taken) return taken.failure();
+    std::vector<bool> used(kDefaultNickCount, false);
+    for (const auto& key : *taken) {
+        const std::string_view k = key;
+        if (k.size() != 11 || k.substr(0, 7) != "jugador") continue;
+        int n = 0;
+        bool digits = true;
+        for (char c : k.substr(7)) {
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + (c - '0');
+        }
+        if (digits) used[static_cast<std::size_t>(n)] = true;
+    }
+    for (int n = 0; n < kDefaultNickCount; ++n) {
+        if (used[static_cast<std::size_t>(n)]) continue;
+        auto nick = defaultNick(n);
+        auto stored = insert(nick);
+        if (!stored) return stored.failure();
+        if (*stored) return nick;
+    }
+    return fail(StoreError::noFreeNick, "every default nick is in use");
+}
+
+TokenHash hashToken(std::string_view token) {
+    initSodium();
+    std::array<unsigned char, kSaltBytes> salt{};
+    randombytes_buf(salt.data(), salt.size());
+    auto hash = keyedHash(token, salt.data());
+    return {toHex(salt.data(), salt.size()), toHex(hash.data(), hash.size())};
+}
+
+bool tokenMatches(std::string_view token, std::string_view salt, std::string_view hash) {
+    initSodium();
+    std::array<unsigned char, kSaltBytes> saltBin{};
+    std::array<unsigned char, kHashBytes> stored{};
+    if (!fromHex(salt, saltBin.data(), saltBin.size()) || !fromHex(hash, stored.data(), stored.size())) return false;
+    auto computed = keyedHash(token, saltBin.data());
+    return sodium_memcmp(computed.data(), stored.data(), stored.size()) == 0;
+}
+
+StoreFailure unknownPlayer() { return fail(StoreError::unknownPlayer, "no player with that id"); }
+StoreFailure wrongToken() { return fail(StoreError::wrongToken, "the token does not match the player"); }
+StoreFailure nickTaken() { return fail(StoreError::nickTaken, "the nick is taken"); }
+StoreFailure badMonth(std::string_view month) {
+    return fail(StoreError::badValue, "month \"" + std::string(month) + "\" is not yyyyMM");
+}
+StoreFailure badPoints(std::int64_t points) {
+    return fail(StoreError::badValue, "match points " + std::to_string(points) + " are negative");
+}
+
+}  // namespace tapete::server::store_rules

@@ -1,0 +1,56 @@
+#pragma once
+// Rules every store shares, so the SQLite, PostgreSQL and memory stores agree to the letter.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PlayerStore.h"
+
+namespace tapete::server::store_rules {
+
+// The form in which nicks are compared: ASCII and Latin-1 letters (UTF-8) folded to lower case.
+std::string nickKey(std::string_view nick);
+
+// "yyyyMM" with a month from 01 to 12.
+bool validMonth(std::string_view month);
+
+// `bytes` random bytes from the system's cryptographic source, as lower-case hex.
+std::string randomHex(std::size_t bytes);
+
+// "Jugador" and four digits.
+constexpr int kDefaultNickCount = 10000;
+std::string defaultNick(int number);
+// A random default-nick number, below kDefaultNickCount.
+int randomDefaultNickNumber();
+// How many random default nicks a store tries before it looks for a free one in order.
+constexpr int kRandomNickTries = 16;
+
+// Finds a free default nick and stores the new player under it: random numbers first, then the
+// free numbers in order. `insert(nick)` gives true when it stored the player, false when the nick
+// was taken meanwhile (another server), or a failure; `takenNickKeys()` gives the nick keys in use
+// that look like default nicks. Gives the nick stored.
+StoreResult<std::string> placeWithDefaultNick(const std::function<StoreResult<bool>(const std::string&)>& insert,
+                                              const std::function<StoreResult<std::vector<std::string>>()>& takenNickKeys);
+
+constexpr std::size_t kIdBytes = 16;
+constexpr std::size_t kTokenBytes = 32;
+
+// A token as kept: a random salt and the keyed hash of the token under it (both hex).
+struct TokenHash {
+    std::string salt;
+    std::string hash;
+};
+TokenHash hashToken(std::string_view token);
+// Constant time in the token's content.
+bool tokenMatches(std::string_view token, std::string_view salt, std::string_view hash);
+
+inline StoreFailure fail(StoreError e, std::string message) { return StoreFailure{e, std::move(message)}; }
+StoreFailure unknownPlayer();
+StoreFailure wrongToken();
+StoreFailure nickTaken();
+StoreFailure badMonth(std::string_view month);
+StoreFailure badPoints(std::int64_t points);
+
+}  // namespace tapete::server::store_rules
