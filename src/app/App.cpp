@@ -3,12 +3,15 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "Scripts/CameraMain.h"
 #include "Scripts/SocketIO.h"
 #include "GameBots/AutoplaySesion.h"
 #include "app/Screens.h"
+#include "app/ScriptDriver.h"
 #include "engine/Behaviour.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/sdl/SdlBackend.h"
@@ -60,7 +63,31 @@ int App::run() {
         platform::logLine(std::string("The first screen could not be opened: ") + kFirstScreen);
         return 1;
     }
-    return options_.headless ? runHeadless() : runWindow();
+    if (int code = 0; !loadScript(code)) return code;
+    const int code = options_.headless ? runHeadless() : runWindow();
+    return script_ && script_->failed() ? kScriptFailed : code;
+}
+
+bool App::loadScript(int& exitCode) {
+    if (options_.script.empty()) return true;
+    std::ifstream in(options_.script, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        std::cerr << "tapete: --script: cannot read " << options_.script.string() << "\n";
+        exitCode = kBadOption;
+        return false;
+    }
+    ScriptParse parsed = parseScript(text.str());
+    if (parsed.error) {
+        const ScriptLineError& e = *parsed.error;
+        platform::logLine(scriptFailure(options_.script.string(), e.line, e.source, e.why));
+        exitCode = kScriptFailed;
+        return false;
+    }
+    script_ = &world_->createNode("ScriptDriver")
+                   .addBehaviour<ScriptDriver>(options_.script.string(), std::move(parsed.commands));
+    return true;
 }
 
 int App::runHeadless() {
@@ -76,6 +103,13 @@ int App::runWindow() {
         std::cerr << "The game window could not be opened. " << error << "\n"
                   << "Run it without a window instead:  tapete --headless   (see tapete --help)\n";
         return 1;
+    }
+    if (script_) {
+        script_->setShot([window = backend.get()](const std::filesystem::path& png, std::string& why) {
+            if (window->saveScreenshot(png)) return true;
+            why = "could not write " + png.string();
+            return false;
+        });
     }
     return backend->run({.maxFrames = options_.frames.value_or(0)});
 }

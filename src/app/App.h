@@ -10,6 +10,8 @@
 
 namespace tapete::app {
 
+class ScriptDriver;
+
 class App {
 public:
     explicit App(platform::LaunchOptions options);
@@ -20,7 +22,13 @@ public:
 
     engine::World& world() { return *world_; }
 
+    // Exit codes beyond 0 and 1.
+    static constexpr int kBadOption = 2;
+    static constexpr int kScriptFailed = 3;
+
 private:
+    // The driver of --script, before the first frame; false (said why) when the file is unusable.
+    bool loadScript(int& exitCode);
     int runHeadless();
     int runWindow();
 
@@ -29,6 +37,7 @@ private:
     platform::SystemClock clock_;
     platform::DefaultRandom random_;
     std::unique_ptr<engine::World> world_;  // after the services: it goes first
+    ScriptDriver* script_ = nullptr;         // owned by its node in the world
 };
 
 // True when a window can be asked for (an X11 or Wayland display is named).

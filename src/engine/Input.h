@@ -10,7 +10,7 @@ namespace tapete::engine {
 class Node;
 
 // Keys the toolkit knows. Back is the device's back key (Escape on a desktop).
-enum class Key { Back, Enter, Backspace, Delete, Left, Right, Home, End };
+enum class Key { Back, Enter, Tab, Backspace, Delete, Left, Right, Home, End };
 
 // Events a backend queues (World::pushEvent); delivered in order at the start of the next frame.
 // Pointer positions are in design units.

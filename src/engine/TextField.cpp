@@ -131,7 +131,8 @@ void TextField::handleKey(Key key) {
       onSubmit.invoke(text_);
       blur();
       break;
-    case Key::Back: break;
+    case Key::Back:
+    case Key::Tab: break;
   }
 }
 

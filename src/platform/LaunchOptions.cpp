@@ -76,6 +76,7 @@ std::string launchUsage(std::string_view program) {
            "  --matches N               quit after N finished matches\n"
            "  --frames N                quit after N frames\n"
            "  --trace FILE              write game and protocol events as JSON lines\n"
+           "  --script FILE             drive the app with the commands of FILE (see README)\n"
            "  --help                    this text\n";
 }
 
@@ -115,7 +116,7 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             continue;
         }
         const bool known = name == "--server" || name == "--data-dir" || name == "--speed" || name == "--start" ||
-                           name == "--matches" || name == "--frames" || name == "--trace";
+                           name == "--matches" || name == "--frames" || name == "--trace" || name == "--script";
         if (!known) return fail("unknown option: " + args[i]);
         auto v = value();
         if (!v) return fail(name + " needs a value");
@@ -139,6 +140,9 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
         } else if (name == "--trace") {
             if (v->empty()) return fail("--trace needs a file name");
             o.trace = *v;
+        } else if (name == "--script") {
+            if (v->empty()) return fail("--script needs a file name");
+            o.script = *v;
         }
     }
     if (!dataDirGiven) o.dataDir = defaultDataDir();

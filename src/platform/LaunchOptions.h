@@ -28,6 +28,7 @@ struct LaunchOptions {
     std::optional<long> matches;                  // --matches N
     std::optional<long> frames;                   // --frames N
     std::filesystem::path trace;                  // --trace FILE; empty: no trace
+    std::filesystem::path script;                 // --script FILE; empty: none
 };
 
 struct LaunchParse {

@@ -294,6 +294,9 @@ void SdlBackend::translate(const SDL_Event& e) {
                 case SDLK_KP_ENTER:
                     if (!repeat) world_.pushEvent(KeyEvent{Key::Enter});
                     break;
+                case SDLK_TAB:
+                    if (!repeat) world_.pushEvent(KeyEvent{Key::Tab});
+                    break;
                 case SDLK_BACKSPACE: world_.pushEvent(KeyEvent{Key::Backspace}); break;
                 case SDLK_DELETE: world_.pushEvent(KeyEvent{Key::Delete}); break;
                 case SDLK_LEFT: world_.pushEvent(KeyEvent{Key::Left}); break;

@@ -24,11 +24,12 @@ TEST(LaunchOptions, DefaultsWithoutArguments) {
     EXPECT_FALSE(o.matches);
     EXPECT_FALSE(o.frames);
     EXPECT_TRUE(o.trace.empty());
+    EXPECT_TRUE(o.script.empty());
 }
 
 TEST(LaunchOptions, EveryOptionIsKept) {
     auto r = parse({"--server", "ws://localhost:4123", "--data-dir=/tmp/x", "--headless", "--speed", "8.5",
-                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl"});
+                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl", "--script", "menu.txt"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
     EXPECT_EQ(o.server, "ws://localhost:4123");
@@ -44,6 +45,7 @@ TEST(LaunchOptions, EveryOptionIsKept) {
     EXPECT_EQ(o.matches, 3);
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.trace, "t.jsonl");
+    EXPECT_EQ(o.script, "menu.txt");
 
     auto bots = parse({"--start", "bots", "--start=bots"});
     ASSERT_TRUE(bots.options);
@@ -78,6 +80,8 @@ TEST(LaunchOptions, BadValuesAreRefusedWithAMessage) {
         {{"--frames", "-5"}, "--frames"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--trace="}, "--trace"},
+        {{"--script="}, "--script"},
+        {{"--script"}, "--script needs a value"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
