@@ -37,3 +37,12 @@ execute_process(COMMAND ${SIM} --matches x ERROR_VARIABLE bad RESULT_VARIABLE rc
 if(NOT rc3 EQUAL 2 OR NOT bad MATCHES "bad argument: --matches x")
   message(FATAL_ERROR "bad argument: ${rc3} ${bad}")
 endif()
+
+# Whole seeded matches: the summary the tool gave before it drove the game state.
+execute_process(COMMAND ${SIM} --matches 300 --seed 9
+                OUTPUT_VARIABLE summary RESULT_VARIABLE rc)
+string(STRIP "${summary}" summary)
+set(expected [=[{"matches":300,"match_wins":{"Rojo":149,"Azul":151},"games":3778,"contracts":{"Paso":{"games":2700,"declarer_wins":1511,"declarer_success_rate":0.5596296296296296},"Solo":{"games":898,"declarer_wins":767,"declarer_success_rate":0.8541202672605791},"Varnela":{"games":167,"declarer_wins":144,"declarer_success_rate":0.8622754491017964},"Quintola":{"games":13,"declarer_wins":12,"declarer_success_rate":0.9230769230769231}},"average_points":[66.03467443091583,65.82001058761249],"songs_per_game":0.4015352038115405,"nocard_games":0}]=])
+if(NOT rc EQUAL 0 OR NOT summary STREQUAL expected)
+  message(FATAL_ERROR "seeded matches changed (status ${rc}):\n${summary}")
+endif()
