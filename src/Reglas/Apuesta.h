@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Reglas/Mesa.h"
+
 namespace Reglas {
 
 inline constexpr int kPaso = 1;
@@ -32,7 +34,7 @@ std::optional<int> SiguienteQueHabla(int mano, int asiento, int apuesta);
 
 // Contract above pass: the declarer's partner sits out.
 constexpr bool SeQuedaFuera(int asiento, int contrato, int declarante) {
-  return contrato > kPaso && asiento == (declarante + 2) % 4;
+  return contrato > kPaso && asiento == Companero(declarante);
 }
 
 // The first leader: the mano, or the seat after the mano when the mano sits out.

@@ -1,10 +1,12 @@
 #include "Reglas/Baza.h"
 
+#include "Reglas/Mesa.h"
+
 namespace Reglas {
 
 int SiguienteJugador(int j, int contrato, int declarante) {
   const int siguiente = (j + 1) % 4;
-  if (contrato > 1 && siguiente == (declarante + 2) % 4) return (j + 2) % 4;
+  if (contrato > 1 && siguiente == Companero(declarante)) return (j + 2) % 4;
   return siguiente;
 }
 
