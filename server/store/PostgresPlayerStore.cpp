@@ -1,9 +1,296 @@
+// The shared store: one PostgreSQL database for several server processes. Every change is one
+// statement (atomic on its own), parameters are always bound, never written into the SQL, and
+// nick uniqueness is a unique index, so it holds across processes.
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "StoreBackends.h"
+#include "StoreRules.h"
 
 namespace tapete::server {
 
-OpenedStore openPostgresStore(const std::string&) {
-    return std::string("this build has no PostgreSQL store yet");
+namespace {
+
+using namespace store_rules;
+
+constexpr const char* kUniqueViolation = "23505";
+constexpr const char* kConnectTimeoutSeconds = "5";
+
+// Two servers starting at once must not both create the tables: the schema is made under a
+// transaction-scoped advisory lock (the number is ours, any fixed one would do).
+constexpr const char* kSchema = R"sql(
+BEGIN;
+SELECT pg_advisory_xact_lock(7413290);
+CREATE TABLE IF NOT EXISTS players (
+    id         TEXT PRIMARY KEY,
+    nick       TEXT NOT NULL,
+    nick_key   TEXT NOT NULL UNIQUE,
+    token_salt TEXT NOT NULL,
+    token_hash TEXT NOT NULL,
+    idavatar   INTEGER NOT NULL DEFAULT -1,
+    voz        INTEGER NOT NULL DEFAULT 0,
+    puntos     BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS month_points (
+    mes       TEXT NOT NULL,
+    player_id TEXT NOT NULL REFERENCES players(id),
+    puntosmes BIGINT NOT NULL,
+    PRIMARY KEY (mes, player_id)
+);
+CREATE INDEX IF NOT EXISTS month_points_rank ON month_points (mes, puntosmes DESC, player_id COLLATE "C");
+CREATE TABLE IF NOT EXISTS month_winners (
+    mes       TEXT PRIMARY KEY,
+    player_id TEXT NOT NULL REFERENCES players(id)
+);
+SELECT id, nick, nick_key, token_salt, token_hash, idavatar, voz, puntos FROM players LIMIT 0;
+SELECT mes, player_id, puntosmes FROM month_points LIMIT 0;
+SELECT mes, player_id FROM month_winners LIMIT 0;
+COMMIT;
+)sql";
+
+struct ClearResult {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ClearResult>;
+
+void ignoreNotice(void*, const char*) {}
+
+std::string trimmed(const char* message) {
+    std::string m = message ? message : "";
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return m;
+}
+
+class PostgresPlayerStore final : public PlayerStore {
+public:
+    explicit PostgresPlayerStore(std::string url) : url_(std::move(url)) {}
+    ~PostgresPlayerStore() override { disconnect(); }
+
+    // Connects and makes the schema; a message when that fails.
+    std::optional<std::string> start() {
+        std::lock_guard lock(mutex_);
+        if (auto f = connect()) return f->message;
+        Result r(PQexec(conn_, kSchema));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK && PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            return "PostgreSQL: cannot make the schema: " + trimmed(PQerrorMessage(conn_));
+        return std::nullopt;
+    }
+
+    StoreResult<NewPlayer> createPlayer() override {
+        std::lock_guard lock(mutex_);
+        NewPlayer made;
+        made.player.id = randomHex(kIdBytes);
+        made.token = randomHex(kTokenBytes);
+        const TokenHash hash = hashToken(made.token);
+        auto nick = placeWithDefaultNick(
+            [&](const std::string& candidate) -> StoreResult<bool> {
+                const std::string key = nickKey(candidate);
+                auto r = run("INSERT INTO players (id, nick, nick_key, token_salt, token_hash) "
+                             "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (nick_key) DO NOTHING",
+                             {made.player.id, candidate, key, hash.salt, hash.hash});
+                if (!r) return r.failure();
+                return affected(*r) == 1;
+            },
+            [&]() -> StoreResult<std::vector<std::string>> {
+                auto r = run("SELECT nick_key FROM players WHERE length(nick_key) = 11 AND "
+                             "substr(nick_key, 1, 7) = 'jugador'",
+                             {});
+                if (!r) return r.failure();
+                std::vector<std::string> keys;
+                for (int i = 0; i < PQntuples(r->get()); ++i) keys.push_back(PQgetvalue(r->get(), i, 0));
+                return keys;
+            });
+        if (!nick) return nick.failure();
+        made.player.nick = *nick;
+        return made;
+    }
+
+    StoreResult<StoredPlayer> verifyPlayer(std::string_view id, std::string_view token) override {
+        std::lock_guard lock(mutex_);
+        auto r = run("SELECT nick, idavatar, voz, puntos, token_salt, token_hash FROM players WHERE id = $1",
+                     {std::string(id)});
+        if (!r) return r.failure();
+        PGresult* res = r->get();
+        if (PQntuples(res) == 0) return unknownPlayer();
+        if (!tokenMatches(token, PQgetvalue(res, 0, 4), PQgetvalue(res, 0, 5))) return wrongToken();
+        return StoredPlayer{std::string(id), PQgetvalue(res, 0, 0), static_cast<std::int32_t>(integer(res, 0, 1)),
+                            static_cast<std::int32_t>(integer(res, 0, 2)), integer(res, 0, 3)};
+    }
+
+    StoreStatus changeNick(std::string_view id, std::string_view nick) override {
+        std::lock_guard lock(mutex_);
+        bool taken = false;
+        auto r = run("UPDATE players SET nick = $1, nick_key = $2 WHERE id = $3",
+                     {std::string(nick), nickKey(nick), std::string(id)}, &taken);
+        if (taken) return nickTaken();
+        if (!r) return r.failure();
+        if (affected(*r) == 0) return unknownPlayer();
+        return Done{};
+    }
+
+    StoreStatus changeAvatar(std::string_view id, std::int32_t idavatar) override {
+        return setColumn("UPDATE players SET idavatar = $1 WHERE id = $2", id, idavatar);
+    }
+
+    StoreStatus changeVoz(std::string_view id, std::int32_t voz) override {
+        return setColumn("UPDATE players SET voz = $1 WHERE id = $2", id, voz);
+    }
+
+    StoreResult<std::int64_t> addMatchPoints(std::string_view id, std::int64_t points,
+                                             std::string_view month) override {
+        if (points < 0) return badPoints(points);
+        if (!validMonth(month)) return badMonth(month);
+        std::lock_guard lock(mutex_);
+        // One statement: the total and the month change together or not at all.
+        auto r = run(
+            "WITH player AS (UPDATE players SET puntos = puntos + $1::bigint WHERE id = $2 RETURNING id, puntos), "
+            "month AS (INSERT INTO month_points (mes, player_id, puntosmes) "
+            "  SELECT $3, id, $1::bigint FROM player WHERE $1::bigint > 0 "
+            "  ON CONFLICT (mes, player_id) DO UPDATE SET puntosmes = month_points.puntosmes + EXCLUDED.puntosmes) "
+            "SELECT puntos FROM player",
+            {std::to_string(points), std::string(id), std::string(month)});
+        if (!r) return r.failure();
+        if (PQntuples(r->get()) == 0) return unknownPlayer();
+        return integer(r->get(), 0, 0);
+    }
+
+    StoreResult<std::vector<MonthLine>> monthTop(std::string_view month, int limit) override {
+        if (!validMonth(month)) return badMonth(month);
+        std::lock_guard lock(mutex_);
+        auto r = run("SELECT p.id, p.nick, m.puntosmes FROM month_points m JOIN players p ON p.id = m.player_id "
+                     "WHERE m.mes = $1 ORDER BY m.puntosmes DESC, m.player_id COLLATE \"C\" ASC LIMIT $2::integer",
+                     {std::string(month), std::to_string(limit < 0 ? 0 : limit)});
+        if (!r) return r.failure();
+        std::vector<MonthLine> lines;
+        PGresult* res = r->get();
+        for (int i = 0; i < PQntuples(res); ++i)
+            lines.push_back({PQgetvalue(res, i, 0), PQgetvalue(res, i, 1), integer(res, i, 2)});
+        return lines;
+    }
+
+    StoreResult<MonthPosition> monthPosition(std::string_view id, std::string_view month) override {
+        if (!validMonth(month)) return badMonth(month);
+        std::lock_guard lock(mutex_);
+        auto r = run(
+            "SELECT p.id IS NOT NULL, m.puntosmes, "
+            "  (SELECT COUNT(*) FROM month_points o WHERE o.mes = m.mes AND (o.puntosmes > m.puntosmes OR "
+            "     (o.puntosmes = m.puntosmes AND o.player_id COLLATE \"C\" < m.player_id COLLATE \"C\"))) "
+            "FROM (SELECT $1::text AS id) k LEFT JOIN players p ON p.id = k.id "
+            "LEFT JOIN month_points m ON m.player_id = k.id AND m.mes = $2",
+            {std::string(id), std::string(month)});
+        if (!r) return r.failure();
+        PGresult* res = r->get();
+        if (PQntuples(res) != 1) return fail(StoreError::unavailable, "PostgreSQL: no row for the position");
+        if (std::string_view(PQgetvalue(res, 0, 0)) != "t") return unknownPlayer();
+        if (PQgetisnull(res, 0, 1)) return MonthPosition{};
+        return MonthPosition{integer(res, 0, 2) + 1, integer(res, 0, 1)};
+    }
+
+    StoreResult<std::optional<WinnerLine>> recordMonthWinner(std::string_view month) override {
+        if (!validMonth(month)) return badMonth(month);
+        std::lock_guard lock(mutex_);
+        const std::string mes(month);
+        auto inserted = run("INSERT INTO month_winners (mes, player_id) "
+                            "SELECT mes, player_id FROM month_points WHERE mes = $1 "
+                            "ORDER BY puntosmes DESC, player_id COLLATE \"C\" ASC LIMIT 1 "
+                            "ON CONFLICT (mes) DO NOTHING",
+                            {mes});
+        if (!inserted) return inserted.failure();
+        auto r = run("SELECT p.id, p.nick, w.mes FROM month_winners w JOIN players p ON p.id = w.player_id "
+                     "WHERE w.mes = $1",
+                     {mes});
+        if (!r) return r.failure();
+        PGresult* res = r->get();
+        if (PQntuples(res) == 0) return std::optional<WinnerLine>{};
+        return std::optional<WinnerLine>{WinnerLine{PQgetvalue(res, 0, 0), PQgetvalue(res, 0, 1), PQgetvalue(res, 0, 2)}};
+    }
+
+    StoreResult<std::vector<WinnerLine>> winners() override {
+        std::lock_guard lock(mutex_);
+        auto r = run("SELECT p.id, p.nick, w.mes FROM month_winners w JOIN players p ON p.id = w.player_id "
+                     "ORDER BY w.mes DESC",
+                     {});
+        if (!r) return r.failure();
+        std::vector<WinnerLine> lines;
+        PGresult* res = r->get();
+        for (int i = 0; i < PQntuples(res); ++i)
+            lines.push_back({PQgetvalue(res, i, 0), PQgetvalue(res, i, 1), PQgetvalue(res, i, 2)});
+        return lines;
+    }
+
+private:
+    StoreStatus setColumn(const char* sql, std::string_view id, std::int32_t value) {
+        std::lock_guard lock(mutex_);
+        auto r = run(sql, {std::to_string(value), std::string(id)});
+        if (!r) return r.failure();
+        if (affected(*r) == 0) return unknownPlayer();
+        return Done{};
+    }
+
+    std::optional<StoreFailure> connect() {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return std::nullopt;
+        disconnect();
+        // The URL comes last, so a connect_timeout written in it wins over ours.
+        const char* keys[] = {"connect_timeout", "dbname", nullptr};
+        const char* values[] = {kConnectTimeoutSeconds, url_.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keys, values, 1);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            auto f = fail(StoreError::unavailable,
+                          "PostgreSQL: cannot connect: " + trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory"));
+            disconnect();
+            return f;
+        }
+        PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+        return std::nullopt;
+    }
+
+    void disconnect() {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
+
+    // Runs one statement with bound text parameters. A unique-index conflict sets *uniqueViolation
+    // when asked for; a lost connection is dropped, so the next call connects again.
+    StoreResult<Result> run(const char* sql, const std::vector<std::string>& params, bool* uniqueViolation = nullptr) {
+        if (auto f = connect()) return *f;
+        std::vector<const char*> values;
+        values.reserve(params.size());
+        for (const auto& p : params) values.push_back(p.c_str());
+        Result r(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        const auto status = PQresultStatus(r.get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
+        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (uniqueViolation && state && std::string_view(state) == kUniqueViolation) {
+            *uniqueViolation = true;
+            return fail(StoreError::nickTaken, "the nick is taken");
+        }
+        auto f = fail(StoreError::unavailable, "PostgreSQL: " + trimmed(PQerrorMessage(conn_)));
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            f.message += " (connection lost; the next call connects again)";
+            disconnect();
+        }
+        return f;
+    }
+
+    static int affected(const Result& r) { return std::atoi(PQcmdTuples(r.get())); }
+    static std::int64_t integer(PGresult* res, int row, int col) { return std::strtoll(PQgetvalue(res, row, col), nullptr, 10); }
+
+    std::mutex mutex_;
+    std::string url_;
+    PGconn* conn_ = nullptr;
+};
+
+}  // namespace
+
+OpenedStore openPostgresStore(const std::string& url) {
+    auto store = std::make_unique<PostgresPlayerStore>(url);
+    if (auto why = store->start()) return *why;
+    return std::unique_ptr<PlayerStore>(std::move(store));
 }
 
 }  // namespace tapete::server

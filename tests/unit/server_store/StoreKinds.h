@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PlayerStore.h"
+#include "PostgresServer.h"
 #include "TempDir.h"
 
 namespace tapete::testing {
@@ -44,6 +45,49 @@ struct SqliteKind {
     std::filesystem::path file() const { return dir.path() / "players.db"; }
 
     TempDir dir;
+};
+
+// One PostgreSQL for the whole test program, each test in a database of its own.
+struct PostgresKind {
+    static PostgresServer& server() {
+        static PostgresServer pg;
+        return pg;
+    }
+    static void SetUpSuite() { server(); }
+    static void TearDownSuite() {}
+    // Skipped only when the package is missing; a server that will not start fails the test.
+    static std::optional<std::string> SkipReason() {
+        if (!server().installed()) return server().problem();
+        return std::nullopt;
+    }
+
+    std::unique_ptr<server::PlayerStore> open() {
+        if (!server().running()) {
+            ADD_FAILURE() << "PostgreSQL did not start: " << server().problem();
+            return nullptr;
+        }
+        if (database.empty()) {
+            static int count = 0;
+            database = "store_test_" + std::to_string(++count);
+            if (server().createDatabase(database).empty()) {
+                ADD_FAILURE() << server().problem();
+                return nullptr;
+            }
+        }
+        auto opened = server::OpenStore(server().url(database));
+        if (auto* store = std::get_if<0>(&opened)) return std::move(*store);
+        ADD_FAILURE() << std::get<1>(opened);
+        return nullptr;
+    }
+    // Every stored row as text.
+    std::string rawContents() {
+        return server()
+            .query(database, "SELECT p::text FROM players p UNION ALL SELECT m::text FROM month_points m "
+                             "UNION ALL SELECT w::text FROM month_winners w")
+            .value_or("");
+    }
+
+    std::string database;
 };
 
 struct KindName {

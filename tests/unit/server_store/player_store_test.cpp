@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<PlayerStore> store;
 };
 
-using AllKinds = ::testing::Types<MemoryKind, SqliteKind>;
+using AllKinds = ::testing::Types<MemoryKind, SqliteKind, PostgresKind>;
 TYPED_TEST_SUITE(PlayerStoreTest, AllKinds, KindName);
 
 TYPED_TEST(PlayerStoreTest, NewPlayerHasRandomIdentityAndDefaultProfile) {
@@ -306,7 +306,7 @@ TYPED_TEST(PlayerStoreTest, ConcurrentCallersOnOneStoreStayConsistent) {
 template <class Kind>
 class SharedStoreTest : public PlayerStoreTest<Kind> {};
 
-using SharedKinds = ::testing::Types<SqliteKind>;
+using SharedKinds = ::testing::Types<SqliteKind, PostgresKind>;
 TYPED_TEST_SUITE(SharedStoreTest, SharedKinds, KindName);
 
 TYPED_TEST(SharedStoreTest, TwoServersShareAPlayerAndItsNick) {
