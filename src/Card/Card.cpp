@@ -39,38 +39,22 @@ void Card::awake() {
 
 void Card::start() { buscar(); }
 
+// A card made by a table view has its areas from the view; one made on its own finds them by name.
 void Card::buscar() {
     if (!customImageCard) customImageCard = node().getBehaviour<CustomImageCard>();
     if (!maincanvas) maincanvas = engine::NodeRef(world().find(kNombreMainCanvas));
     if (!player0canvas) player0canvas = engine::NodeRef(world().find(kNombrePlayer0Canvas));
-    if (gamecontrolleronline || gamebots) return;
-    for (ControladorMesa* c : world().findBehaviours<ControladorMesa>()) {
-        auto* b = dynamic_cast<engine::Behaviour*>(c);
-        if (!b || b->destroyPending()) continue;
-        if (c->EsOnline()) {
-            if (!gamecontrolleronline) {
-                gamecontrolleronline = c;
-                controladorOnline_ = engine::NodeRef(&b->node());
-            }
-        } else if (!gamebots) {
-            gamebots = c;
-            controladorBots_ = engine::NodeRef(&b->node());
-        }
-    }
 }
 
-ControladorMesa* Card::controlador() {
-    // A controller found here is dropped once its screen is gone.
-    if (gamecontrolleronline && controladorOnline_.id() != 0 && !controladorOnline_) gamecontrolleronline = nullptr;
-    if (gamebots && controladorBots_.id() != 0 && !controladorBots_) gamebots = nullptr;
-    if (!gamecontrolleronline && !gamebots) buscar();
-    return gamecontrolleronline ? gamecontrolleronline : gamebots;
-}
+ControladorMesa* Card::controlador() const { return gamecontrolleronline ? gamecontrolleronline : gamebots; }
 
 bool Card::esMia() const {
     const CustomImageCard* c = customImageCard ? customImageCard : node().getBehaviour<CustomImageCard>();
     return c && c->mia;
 }
+
+// A card in the air is the flight's until it lands: the pointer cannot take it.
+bool Card::arrastrable() const { return esMia() && !EnVuelo(); }
 
 void Card::alMainCanvas() {
     Node* main = maincanvas.get();
@@ -137,6 +121,10 @@ void Card::MoveMyCardToCanvas(Node& area) {
     if (c) c->DesBloquearCartaVolando();
 }
 
+void Card::VolverALaMano() {
+    if (esMia() && !EnVuelo()) alaMano();
+}
+
 void Card::MoveMyCardToCanvasForzar(Node& area) {
     if (!esMia()) return;
     empezarVuelo(area, true);
@@ -176,7 +164,7 @@ void Card::update() {
 }
 
 void Card::onPointerDown(engine::PointerEvent&) {
-    if (!esMia()) return;
+    if (!arrastrable()) return;
     alMainCanvas();
 }
 
@@ -187,12 +175,12 @@ void Card::onPointerUp(engine::PointerEvent& e) {
 }
 
 void Card::onBeginDrag(engine::PointerEvent&) {
-    if (!esMia()) return;
+    if (!arrastrable()) return;
     node().setRaycastTarget(false);
 }
 
 void Card::onDrag(engine::PointerEvent& e) {
-    if (!esMia()) return;
+    if (!arrastrable()) return;
     node().setLocalPosition(node().localPosition() + e.delta / world().scaleFactor());
 }
 

@@ -46,11 +46,15 @@ public:
     void MoveMyCardToCanvas(engine::Node& area);
     // The local player's card: a forced flight (ends only at distance 0). Nothing when not mia.
     void MoveMyCardToCanvasForzar(engine::Node& area);
+    // The local player's card: back into the hand at once, no flight and no call to the
+    // controller. Nothing when not mia.
+    void VolverALaMano();
     // velocidad x 0.6.
     void DisminuirVelocidad();
+    bool EnVuelo() const { return moving || movingForzado; }
 
-    // The online client when one exists, otherwise the offline host; null when neither (or gone).
-    ControladorMesa* controlador();
+    // The online client when the table handed one, otherwise the offline host; null when neither.
+    ControladorMesa* controlador() const;
 
     void awake() override;
     void start() override;
@@ -62,16 +66,15 @@ public:
     void onEndDrag(engine::PointerEvent& e) override;
 
 private:
-    void buscar();  // the controller and the two areas, when not known yet
+    void buscar();  // the two areas, when not known yet
     void empezarVuelo(engine::Node& area, bool forzado);
     void aterrizar(engine::Node& area);
     void alMainCanvas();
     void alaMano();
     bool esMia() const;
+    bool arrastrable() const;
 
-    engine::NodeRef controladorOnline_;
     int indiceMano_ = -1;  // slot it left in the local hand, to come back to the same place
-    engine::NodeRef controladorBots_;
     // Where the flight began, to turn and scale the card smoothly on the way.
     float distanciaInicio_ = 0.0f;
     float rotacionInicio_ = 0.0f;

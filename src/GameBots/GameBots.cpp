@@ -700,8 +700,8 @@ std::vector<CartaBaraja> GameBots::CartasMias() const {
 
 void registerGameBotsTemplate(engine::World& world) {
     world.registerTemplate(std::string(GameBots::kTemplate), [](Node& root) {
-        BuildTableView(root);
-        root.addBehaviour<GameBots>();
+        VistaMesa& vista = BuildTableView(root);
+        vista.SetControlador(root.addBehaviour<GameBots>());
         root.addBehaviour<Autoplay>();
     });
 }

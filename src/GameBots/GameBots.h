@@ -125,6 +125,8 @@ public:
     void DesBloquearCartaVolando() override { cartavolando = false; }
     bool IsCartaVolando() const override { return cartavolando; }
     bool IsMyHand() const override { return myhand; }
+    // myhand is also up while the local player bids; a card waits for the play.
+    bool PuedoJugarCarta() const override { return myhand && jugando_; }
 
     // --- answers of the computer players
     void FIFOCartaMandadaCliente(const CartaEchada& carta) override;

@@ -11,16 +11,11 @@ using engine::Node;
 
 void ConfirmarSalir::awake() { buscar(); }
 
+// The dialog opens on its table's foreground layer: the controller is the table's, up the tree.
 void ConfirmarSalir::buscar() {
-    for (ControladorMesa* c : world().findBehaviours<ControladorMesa>()) {
-        auto* b = dynamic_cast<engine::Behaviour*>(c);
-        if (b && b->destroyPending()) continue;
-        if (c->EsOnline()) {
-            if (!mesaonline) mesaonline = c;
-        } else if (!mesabots) {
-            mesabots = c;
-        }
-    }
+    ControladorMesa* c = node().getBehaviourInParent<ControladorMesa>();
+    if (!c) return;
+    (c->EsOnline() ? mesaonline : mesabots) = c;
 }
 
 void ConfirmarSalir::Aceptar(const std::string&) {

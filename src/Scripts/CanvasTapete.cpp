@@ -3,7 +3,6 @@
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
 #include "Scripts/ControladorMesa.h"
-#include "engine/World.h"
 
 namespace tapete {
 
@@ -21,7 +20,7 @@ Card* cartaSoltada(engine::PointerEvent& e) {
     engine::Node* arrastrado = e.pointerDrag;
     if (!arrastrado || EsObjetoDeChat(arrastrado->name())) return nullptr;
     Card* carta = arrastrado->getBehaviour<Card>();
-    if (!carta) return nullptr;
+    if (!carta || carta->EnVuelo()) return nullptr;
     // A card that is not the player's never moves; raising the lock for it would leave it up.
     auto* c = arrastrado->getBehaviour<CustomImageCard>();
     if (!c || !c->mia) return nullptr;
@@ -32,28 +31,23 @@ Card* cartaSoltada(engine::PointerEvent& e) {
 
 bool EsObjetoDeChat(std::string_view nombre) { return nombreEs(nombre, "ChatBox") || nombreEs(nombre, "ChatEmoji"); }
 
-void CanvasTapete::start() { controlador(); }
-
-ControladorMesa* CanvasTapete::controlador() {
-    // Looked up again on every drop (drops are rare), so a controller gone with its screen is
-    // never called.
-    gamecontrolleronline = nullptr;
-    gamebots = nullptr;
-    for (ControladorMesa* c : world().findBehaviours<ControladorMesa>()) {
-        if (c->EsOnline()) {
-            if (!gamecontrolleronline) gamecontrolleronline = c;
-        } else if (!gamebots) {
-            gamebots = c;
-        }
-    }
-    return gamecontrolleronline ? gamecontrolleronline : gamebots;
-}
-
 void CanvasTapete::onDrop(engine::PointerEvent& e) {
     Card* carta = cartaSoltada(e);
     engine::Node* destino = canvascard0.get();
     if (!carta || !destino) return;
-    if (ControladorMesa* c = controlador()) c->BloquearCartaVolando();
+    ControladorMesa* c = controlador();
+    // One card of the player's in the air at a time; the lock stays with the one flying.
+    if (c && c->IsCartaVolando()) {
+        carta->VolverALaMano();
+        return;
+    }
+    if (c) c->BloquearCartaVolando();
+    // The bid panel leaves part of this area open: a card dropped there while bidding goes back.
+    if (c && !c->PuedoJugarCarta()) {
+        carta->VolverALaMano();
+        c->DesBloquearCartaVolando();
+        return;
+    }
     carta->MoveMyCardToCanvas(*destino);
 }
 

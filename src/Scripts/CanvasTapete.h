@@ -1,6 +1,7 @@
 #pragma once
 // Drop area over the local trick area: a card dropped here is played (it flies into the trick
-// area when the local player must act, otherwise it snaps back into the hand).
+// area in the local player's card turn, otherwise it snaps back into the hand). Its controller
+// is handed by the table view.
 #include <string_view>
 
 #include "engine/Behaviour.h"
@@ -20,11 +21,10 @@ public:
     ControladorMesa* gamecontrolleronline = nullptr;
     ControladorMesa* gamebots = nullptr;
 
-    void start() override;
     void onDrop(engine::PointerEvent& e) override;
 
 private:
-    ControladorMesa* controlador();
+    ControladorMesa* controlador() const { return gamecontrolleronline ? gamecontrolleronline : gamebots; }
 };
 
 }  // namespace tapete

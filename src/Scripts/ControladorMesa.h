@@ -2,7 +2,8 @@
 // What a table screen's controller offers to the pieces on the table: the bid panel, the song
 // buttons, the rematch panel, the card pieces and the drop areas call it without knowing whether
 // the table is the offline host or the online client. Both derive from engine::Behaviour and from
-// this interface, so a piece finds them with world.findBehaviours<ControladorMesa>().
+// this interface. The table view hands it to its pieces when the table is built
+// (VistaMesa::SetControlador), so two tables in one world never reach each other's controller.
 namespace tapete {
 
 class ControladorMesa {
@@ -30,8 +31,10 @@ public:
     virtual void DesBloquearCartaVolando() = 0;
     virtual bool IsCartaVolando() const = 0;
 
-    // The local player must act now (the host's `myhand`).
+    // The local player must act now (the host's `myhand`): bid or play.
     virtual bool IsMyHand() const = 0;
+    // The local player may play a card now: its card turn, not its turn to bid.
+    virtual bool PuedoJugarCarta() const = 0;
 };
 
 }  // namespace tapete

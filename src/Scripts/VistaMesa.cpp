@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
@@ -215,7 +216,16 @@ engine::Button* VistaMesa::botonSalir() const {
 CustomImageCard* VistaMesa::CrearCarta(Node* parent) {
     Node* padre = parent ? parent : maincanvas();
     Node* n = world().instantiate(nm::kPlantillaCarta, padre);
-    return n ? n->getBehaviour<CustomImageCard>() : nullptr;
+    if (!n) return nullptr;
+    if (auto* card = n->getBehaviour<Card>()) equipar(*card);
+    return n->getBehaviour<CustomImageCard>();
+}
+
+void VistaMesa::equipar(Card& carta) const {
+    carta.maincanvas = maincanvas_;
+    carta.player0canvas = canvasplayer_[0];
+    carta.gamecontrolleronline = controladorOnline_;
+    carta.gamebots = controladorBots_;
 }
 
 // --- player panels
@@ -516,14 +526,24 @@ void VistaMesa::QuitarCartas() {
     }
 }
 
-ControladorMesa* VistaMesa::controlador() const {
-    ControladorMesa* bots = nullptr;
-    for (ControladorMesa* c : world().findBehaviours<ControladorMesa>()) {
-        if (c->EsOnline()) return c;
-        if (!bots) bots = c;
+void VistaMesa::SetControlador(ControladorMesa& c) {
+    (c.EsOnline() ? controladorOnline_ : controladorBots_) = &c;
+    if (Node* zona = tapete_.get())
+        if (auto* t = zona->getBehaviour<CanvasTapete>()) {
+            t->gamecontrolleronline = controladorOnline_;
+            t->gamebots = controladorBots_;
+        }
+    // Cards made before the controller was handed (a view built on its own, then wired).
+    std::vector<Node*> pendientes{&node()};
+    while (!pendientes.empty()) {
+        Node* n = pendientes.back();
+        pendientes.pop_back();
+        if (auto* card = n->getBehaviour<Card>()) equipar(*card);
+        for (std::size_t i = 0; i < n->childCount(); ++i) pendientes.push_back(n->child(i));
     }
-    return bots;
 }
+
+ControladorMesa* VistaMesa::controlador() const { return controladorOnline_ ? controladorOnline_ : controladorBots_; }
 
 // --- templates
 

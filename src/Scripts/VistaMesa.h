@@ -20,6 +20,7 @@
 
 namespace tapete {
 
+class Card;
 class CustomImageCard;
 class ControladorMesa;
 
@@ -113,7 +114,8 @@ public:
     static constexpr const char* cardmodel() { return nombresmesa::kPlantillaCarta; }
 
     // A new card picture from cardmodel under `parent` (null: the main area), back showing,
-    // mia false; its CustomImageCard. Null if the template is missing.
+    // mia false, its piece wired to this table (areas and controller); its CustomImageCard. Null
+    // if the template is missing.
     CustomImageCard* CrearCarta(engine::Node* parent = nullptr);
 
     // --- player panels
@@ -192,12 +194,20 @@ public:
     // --- end of a game: every card picture out of the four hand areas and the four piles.
     void QuitarCartas();
 
-    // The table controller of this screen (online client first); null when none.
+    // The table's controller, handed once when the table is built: the buttons, the drop area
+    // over the trick area and every card made by CrearCarta (and any already made) call it. The
+    // online client and the offline host take their own slots; the online one is preferred.
+    void SetControlador(ControladorMesa& c);
+    // The online client when handed, otherwise the offline host; null when none.
     ControladorMesa* controlador() const;
 
 private:
     friend VistaMesa& BuildTableView(engine::Node& root);
     engine::Routine ocultarError();
+    void equipar(Card& carta) const;
+
+    ControladorMesa* controladorOnline_ = nullptr;
+    ControladorMesa* controladorBots_ = nullptr;
 
     int myposicion_ = 0;
     bool marcadoresCambiados_ = false;

@@ -21,6 +21,7 @@ public:
 
     bool online;
     bool myhand = false;
+    bool apostando = false;  // myhand while bidding
     bool cartavolando = false;
     int endMoveCard = 0;
     int endMoveCardForzado = 0;
@@ -48,6 +49,7 @@ public:
     }
     bool IsCartaVolando() const override { return cartavolando; }
     bool IsMyHand() const override { return myhand; }
+    bool PuedoJugarCarta() const override { return myhand && !apostando; }
 };
 
 class MesaPrueba : public ::testing::Test {
@@ -65,10 +67,18 @@ protected:
         pantalla = &world.createNode("GameBots(Clone)");
         vista = &BuildTableView(*pantalla);
         mesa = &pantalla->addBehaviour<ControladorFalso>(online);
+        vista->SetControlador(*mesa);
         backend.step(kDt);
     }
 
     void SetUp() override { construir(); }
+
+    // A second controller on the same screen, handed to the view as the table is built.
+    ControladorFalso& otroControlador(bool online) {
+        auto& c = pantalla->addBehaviour<ControladorFalso>(online);
+        vista->SetControlador(c);
+        return c;
+    }
 
     // A card picture of the given suit and figure, its back showing, in `area` (default: the
     // main area).

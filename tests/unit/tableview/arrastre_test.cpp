@@ -46,7 +46,7 @@ TEST_F(ArrastreTest, DropOnTheTrickAreaInMyTurnFliesThereWithTheLockUp) {
 }
 
 TEST_F(ArrastreTest, DropTalksToTheOnlineClientWhenTheScreenHasOne) {
-    auto& online = pantalla->addBehaviour<ControladorFalso>(true);
+    auto& online = otroControlador(true);
     mesa->myhand = true;  // the offline one would let the card fly
     frames(1);
     CustomImageCard& c = cartaEnMano();

@@ -218,7 +218,7 @@ TEST_F(CardTest, RequestsForTheLocalPlayerAreIgnoredOnOtherCards) {
 }
 
 TEST_F(CardTest, OnlineClientIsTheControllerWhenBothExist) {
-    auto& online = pantalla->addBehaviour<ControladorFalso>(true);
+    auto& online = otroControlador(true);
     Card& c = preparar({100, 100}, {300, 100});
     c.MoveToCanvas(*destino);
     frames(60);

@@ -36,6 +36,7 @@ public:
     void DesBloquearCartaVolando() override {}
     bool IsCartaVolando() const override { return false; }
     bool IsMyHand() const override { return true; }
+    bool PuedoJugarCarta() const override { return true; }
 };
 
 }  // namespace
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
 
     Node& screen = world.createNode("GameBots(Clone)");
     VistaMesa& v = BuildTableView(screen);
-    screen.addBehaviour<Anfitrion>();
+    v.SetControlador(screen.addBehaviour<Anfitrion>());
     sdl->step(1.0 / 60);
 
     const char* nombres[4] = {"Marta", "Lucía", "Pepe", "Andrés"};

@@ -296,7 +296,7 @@ TEST_F(VistaTest, SongAndRematchButtonsCallTheController) {
 }
 
 TEST_F(VistaTest, ButtonsPreferTheOnlineClient) {
-    auto& online = pantalla->addBehaviour<ControladorFalso>(true);
+    auto& online = otroControlador(true);
     frames(1);
     backend.click(vista->botonCantar(40)->node().position());
     EXPECT_EQ(online.cantes, std::vector<int>{40});
