@@ -314,6 +314,151 @@ TEST_F(MesaOffline, ARefusedCardShowsCartaNoValidaAndFliesBack) {
     EXPECT_EQ(std::accumulate(host().bazas.begin(), host().bazas.end(), 0), 1);
 }
 
+// The drop zone over the trick area is taller than the bid panel: a card dropped on the open band
+// below the panel while the local player bids is not a play. The bidding and the game go on.
+TEST_F(MesaOffline, ACardDroppedBesideTheBidPanelGoesBackAndTheGameGoesOn) {
+    Reglas::Baraja deck = DeckCantes();
+    GuionPrimerJuego(deck, 1);
+    Abrir(false);
+    world.setInstantFlights(true);
+    ASSERT_TRUE(Hasta([&] { return host().EsperandoApuesta(); }));
+    const engine::Rect zona = vista().canvastapete()->worldRect();
+    const engine::Rect panel = vista().panelapuesta()->worldRect();
+    ASSERT_GT(zona.y + zona.h, panel.y + panel.h + 10) << "the bid panel covers the whole drop zone";
+    const engine::Vec2 banda{zona.centre().x, (panel.y + panel.h + zona.y + zona.h) * 0.5f};
+    ASSERT_EQ(world.hitTest(banda), vista().canvastapete());
+
+    CustomImageCard* carta = CartaEnMano(C(P::bastos, F::rey));
+    ASSERT_NE(carta, nullptr);
+    backend.drag(PuntoSobre(carta->node()), banda, 5, dt);
+    for (int i = 0; i < 10; ++i) Paso();
+    EXPECT_EQ(carta->node().parent(), vista().canvasplayer(0));
+    EXPECT_TRUE(carta->mia);
+    EXPECT_EQ(host().mycards.size(), 5u);
+    EXPECT_TRUE(host().tablecards.empty());
+    EXPECT_FALSE(host().IsCartaVolando());
+    EXPECT_TRUE(host().EsperandoApuesta());
+    EXPECT_EQ(vista().noticias(), "Hablo");
+
+    Click(vista().botonApuesta(Reglas::kPaso));
+    ASSERT_TRUE(Hasta([&] { return EsMiTurnoDeJugar(host()); }, 60 * 30)) << "news: " << vista().noticias();
+    EXPECT_EQ(vista().noticias(), "Mi turno");
+    EXPECT_EQ(host().tablecards.size(), 3u);
+    CustomImageCard* buena = CartaEnMano(Aceptables().front());
+    ArrastrarAlTapete(*buena);
+    EXPECT_EQ(host().ronda, 1);
+    EXPECT_EQ(host().mycards.size(), 4u);
+}
+
+// A second card dropped while the first one flies into the trick area goes straight back to the
+// hand and stays the player's: only the first one is played and collected.
+TEST_F(MesaOffline, ASecondCardDroppedWhileTheFirstFliesGoesBackToTheHand) {
+    Reglas::Baraja deck = DeckCantes();
+    GuionPrimerJuego(deck, 1);
+    Abrir(false);
+    ASSERT_TRUE(Hasta([&] { return host().EsperandoApuesta(); }));
+    Click(vista().botonApuesta(Reglas::kPaso));
+    ASSERT_TRUE(Hasta([&] { return EsMiTurnoDeJugar(host()) && CartasVolando() == 0; }));
+    ASSERT_EQ(host().tablecards.size(), 3u);
+
+    const auto aceptables = Aceptables();
+    CustomImageCard* primera = CartaEnMano(aceptables.front());
+    CustomImageCard* segunda = nullptr;
+    for (const auto& c : host().CartasMias())
+        if (!(c == aceptables.front())) segunda = CartaEnMano(c);
+    ASSERT_NE(primera, nullptr);
+    ASSERT_NE(segunda, nullptr);
+    Card* vuelo = primera->node().getBehaviour<Card>();
+
+    // The far corner of the drop zone: a long flight to the trick area.
+    const engine::Rect zona = vista().canvastapete()->worldRect();
+    backend.drag(PuntoSobre(primera->node()), {zona.x + 20, zona.y + 20}, 2, dt);
+    ASSERT_TRUE(vuelo->moving);
+    backend.drag(PuntoSobre(segunda->node()), vista().canvastapete()->position(), 2, dt);
+    ASSERT_TRUE(vuelo->moving) << "the second drop came after the first card landed";
+    EXPECT_FALSE(segunda->node().getBehaviour<Card>()->moving);
+    EXPECT_EQ(segunda->node().parent(), vista().canvasplayer(0));
+
+    auto enPilas = [&] {
+        std::size_t n = 0;
+        for (int p = 0; p < 4; ++p) n += vista().canvaswin(p)->childCount();
+        return n;
+    };
+    // The trick is collected once its cards have all landed on the winner's pile.
+    ASSERT_TRUE(Hasta([&] { return enPilas() > 0 && CartasVolando() == 0 && !host().recogiendocartas; }, 600));
+    EXPECT_EQ(enPilas(), 4u);
+    EXPECT_EQ(host().ronda, 1);
+    EXPECT_EQ(primera->node().parent()->name().rfind(nombresmesa::kWin, 0), 0u);
+    EXPECT_EQ(segunda->node().parent(), vista().canvasplayer(0));
+    EXPECT_TRUE(segunda->mia);
+    EXPECT_EQ(host().mycards.size(), 4u);
+    EXPECT_FALSE(host().IsCartaVolando());
+    EXPECT_EQ(host().cartasrojo.size() + host().cartasazul.size(), 4u);
+}
+
+// Two tables side by side in one world: each deals, bids and plays on its own, every card and
+// drop area talking only to its own host.
+TEST_F(MesaOffline, TwoTablesSideBySideEachTalkOnlyToTheirOwnHost) {
+    Reglas::Baraja deckA = DeckCantes();
+    Reglas::Baraja deckB = DeckCantes();
+    GuionPrimerJuego(deckA, 1);
+    GuionPrimerJuego(deckB, 1);
+    Node* mesas[2] = {world.instantiate(GameBots::kTemplate), world.instantiate(GameBots::kTemplate)};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(mesas[i], nullptr);
+        mesas[i]->getBehaviour<Autoplay>()->activo = false;
+        mesas[i]->setScale({0.5f, 0.5f});
+        mesas[i]->setPosition({320.0f + 640.0f * i, 360.0f});
+    }
+    world.setInstantFlights(true);
+    GameBots* h[2] = {mesas[0]->getBehaviour<GameBots>(), mesas[1]->getBehaviour<GameBots>()};
+    auto ambas = [&](const std::function<bool(GameBots&)>& f) { return f(*h[0]) && f(*h[1]); };
+
+    ASSERT_TRUE(Hasta([&] { return ambas([](GameBots& g) { return g.EsperandoApuesta(); }); }));
+    for (GameBots* g : h) {
+        EXPECT_EQ(g->mycards.size(), 5u);
+        for (const engine::NodeRef& r : g->allcards) {
+            auto* card = r->getBehaviour<Card>();
+            EXPECT_EQ(card->controlador(), static_cast<ControladorMesa*>(g));
+            EXPECT_TRUE(card->player0canvas->isDescendantOf(g->node()));
+        }
+    }
+    Click(h[1]->vista()->botonApuesta(Reglas::kPaso));
+    EXPECT_FALSE(h[1]->EsperandoApuesta());
+    EXPECT_TRUE(h[0]->EsperandoApuesta());
+    Click(h[0]->vista()->botonApuesta(Reglas::kPaso));
+    ASSERT_TRUE(Hasta([&] { return ambas([](GameBots& g) { return EsMiTurnoDeJugar(g); }); }));
+
+    auto jugar = [&](GameBots& g) {
+        const auto mano = g.CartasMias();
+        std::vector<Reglas::Carta> baza;
+        for (const auto& j : g.BazaEnCurso()) baza.push_back(j.carta);
+        for (const engine::NodeRef& r : g.mycards) {
+            auto* img = r->getBehaviour<CustomImageCard>();
+            const auto c = Reglas::CartaDeNombres(img->palo, img->figura);
+            if (!Reglas::AceptarCarta(*c, mano, baza, g.PaloTriunfo())) continue;
+            backend.drag(PuntoSobre(img->node()), g.vista()->canvastapete()->position(), 5, dt);
+            return;
+        }
+        ADD_FAILURE() << "no acceptable card";
+    };
+    jugar(*h[1]);
+    EXPECT_EQ(h[1]->mycards.size(), 4u);
+    EXPECT_EQ(h[1]->ronda, 1);
+    EXPECT_EQ(h[0]->mycards.size(), 5u);
+    EXPECT_EQ(h[0]->tablecards.size(), 3u);
+    EXPECT_TRUE(EsMiTurnoDeJugar(*h[0]));
+    jugar(*h[0]);
+    EXPECT_EQ(h[0]->mycards.size(), 4u);
+    EXPECT_EQ(h[0]->ronda, 1);
+    // Both go on to the end of their first game.
+    ASSERT_TRUE(Hasta([&] {
+        for (GameBots* g : h)
+            if (EsMiTurnoDeJugar(*g) && g->vista()->canvascard(0)->childCount() == 0) jugar(*g);
+        return ambas([](GameBots& g) { return g.partidasjugadas == 2; });
+    }));
+}
+
 // Autoplay decides as a computer player would: a Bot at seat 0 fed the same public events
 // gives the same bid and the same cards (unless the host refused one).
 TEST(MesaOfflineAutoplay, BidsAndCardsAreTheOnesABotWouldChoose) {

@@ -57,6 +57,51 @@ TEST_F(ArrastreTest, DropTalksToTheOnlineClientWhenTheScreenHasOne) {
     EXPECT_EQ(c.node().parent(), vista->canvasplayer(0));
 }
 
+// Drops that are refused: the card snaps back into the hand without a flight or a landing, and
+// a lock raised for another card in the air stays up for that card's landing.
+TEST_F(ArrastreTest, RefusedDropsSnapBackAndLeaveTheLockOfTheCardInTheAir) {
+    struct Caso {
+        const char* que;
+        bool enTapete;
+        bool apostando;
+        bool otraVolando;
+        int bloquear, desbloquear;
+    };
+    const Caso casos[] = {
+        {"trick area while bidding", true, true, false, 1, 1},
+        {"trick area while another card flies", true, false, true, 0, 0},
+        {"cloth while another card flies", false, false, true, 0, 0},
+    };
+    for (const Caso& caso : casos) {
+        CustomImageCard& c = cartaEnMano();
+        mesa->myhand = true;
+        mesa->apostando = caso.apostando;
+        mesa->cartavolando = caso.otraVolando;
+        mesa->bloquear = mesa->desbloquear = mesa->endMoveCard = 0;
+        backend.drag(c.node().position(), caso.enTapete ? centro() : kPano);
+        EXPECT_FALSE(piezaDe(c).moving) << caso.que;
+        EXPECT_EQ(c.node().parent(), vista->canvasplayer(0)) << caso.que;
+        EXPECT_EQ(mesa->bloquear, caso.bloquear) << caso.que;
+        EXPECT_EQ(mesa->desbloquear, caso.desbloquear) << caso.que;
+        EXPECT_EQ(mesa->cartavolando, caso.otraVolando) << caso.que;
+        frames(60);
+        EXPECT_EQ(mesa->endMoveCard, 0) << caso.que;
+    }
+}
+
+TEST_F(ArrastreTest, ACardInTheAirCannotBeTakenByThePointer) {
+    CustomImageCard& c = cartaEnMano();
+    mesa->myhand = true;
+    piezaDe(c).MoveToCanvas(*vista->canvascard(0));
+    frames(1);
+    ASSERT_TRUE(piezaDe(c).moving);
+    const Vec2 p = c.node().position();
+    backend.drag(p, kPano);
+    frames(120);
+    EXPECT_EQ(c.node().parent(), vista->canvascard(0));
+    EXPECT_EQ(mesa->endMoveCard, 1);
+}
+
 TEST_F(ArrastreTest, DropElsewhereReturnsTheCardToTheHand) {
     struct Caso {
         bool myhand;
