@@ -527,8 +527,11 @@ CustomImageCard* GameBots::CrearCartaCante(Palo palo, int valor) {
 void GameBots::Cantar(int v) { startRoutine(Cantar2(v)); }
 
 engine::Routine GameBots::Cantar2(int v) {
-    const Reglas::ResultadoCante r = Reglas::ComprobarCanteLocal(v, apuestaencurso, myhand, puedocantar, CartasMias(),
-                                                                 PaloTriunfo(), paloscantados);
+    // With a card of the player's in the air the turn is being used: a song now would leave that
+    // card landing outside the turn, never judged.
+    const bool turno = myhand && !cartavolando;
+    const Reglas::ResultadoCante r =
+        Reglas::ComprobarCanteLocal(v, apuestaencurso, turno, puedocantar, CartasMias(), PaloTriunfo(), paloscantados);
     if (r.fallo == Reglas::FalloCante::contrato || r.fallo == Reglas::FalloCante::turno) {
         MostarError(Reglas::MensajeCante(r.fallo));
         co_return;

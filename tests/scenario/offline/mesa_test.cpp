@@ -396,6 +396,30 @@ TEST_F(MesaOffline, ASecondCardDroppedWhileTheFirstFliesGoesBackToTheHand) {
     EXPECT_EQ(host().cartasrojo.size() + host().cartasazul.size(), 4u);
 }
 
+// A song asked for while the player's card flies into the trick area waits for the turn: the
+// card lands, is judged and played, and the table goes on.
+TEST_F(MesaOffline, ASongWhileTheCardFliesIsRefusedAndTheCardIsPlayed) {
+    Reglas::Baraja deck = DeckCantes();
+    GuionPrimerJuego(deck, 1);
+    Abrir(false);
+    ASSERT_TRUE(Hasta([&] { return host().EsperandoApuesta(); }));
+    Click(vista().botonApuesta(Reglas::kPaso));
+    ASSERT_TRUE(Hasta([&] { return EsMiTurnoDeJugar(host()) && CartasVolando() == 0; }));
+    host().puedocantar = true;  // as after a trick won by the local side: the 20 in copas is due
+
+    CustomImageCard* carta = CartaEnMano(Aceptables().front());
+    const engine::Rect zona = vista().canvastapete()->worldRect();
+    backend.drag(PuntoSobre(carta->node()), {zona.x + 20, zona.y + 20}, 2, dt);
+    Click(vista().botonCantar(20));
+    ASSERT_TRUE(carta->node().getBehaviour<Card>()->moving) << "the click came after the landing";
+    EXPECT_EQ(vista().TextoError(), "Tienes que esperar tu turno para cantar.");
+    ASSERT_TRUE(Hasta([&] { return !host().myhand && !host().IsCartaVolando(); }, 120));
+    EXPECT_EQ(host().ronda, 1);
+    EXPECT_EQ(host().mycards.size(), 4u);
+    EXPECT_TRUE(host().paloscantados.empty());
+    EXPECT_TRUE(host().puedocantar);
+}
+
 // Two tables side by side in one world: each deals, bids and plays on its own, every card and
 // drop area talking only to its own host.
 TEST_F(MesaOffline, TwoTablesSideBySideEachTalkOnlyToTheirOwnHost) {
