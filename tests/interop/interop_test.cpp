@@ -86,6 +86,24 @@ TEST_F(Interop, OurClientTalksToTheNpmServer) {
   EXPECT_NE(node.output().find(R"(EVENT ["ShowMesas"])"), std::string::npos);
 }
 
+TEST_F(Interop, LoneSurrogateFromTheNpmServerIsReplaced) {
+  NodeProcess node("npm_server.js", {});
+  auto url = startNpmServer(node);
+  ASSERT_TRUE(url) << node.output();
+  Client client;
+  ASSERT_TRUE(client.connect(*url));
+  ASSERT_TRUE(waitUntil([&] { return client.connected(); })) << node.output();
+  std::string mensaje;
+  client.on("MensajeChat", [&](const Json& p) { mensaje = p["mensaje"].get<std::string>(); });
+  client.emit("lone");
+  ASSERT_TRUE(waitUntil([&] {
+    client.poll();
+    return !mensaje.empty();
+  })) << node.output();
+  EXPECT_EQ(mensaje, "a\xEF\xBF\xBD" "b");
+  EXPECT_TRUE(client.connected());
+}
+
 TEST_F(Interop, ServerInitiatedCloseIsReportedAsClose) {
   NodeProcess node("npm_server.js", {});
   auto url = startNpmServer(node);
@@ -193,6 +211,16 @@ TEST_F(Interop, OurPingsKeepTheNpmClientConnected) {
   EXPECT_NE(node.output().find("OK alive"), std::string::npos) << node.output();
   // No ping timeout on our side either: its pongs came back.
   for (const auto& [id, why] : ours.srv.disconnects()) EXPECT_NE(why, "ping timeout");
+}
+
+TEST_F(Interop, NpmClientsLoneSurrogateIsReplacedByOurServer) {
+  OurServer ours(options(10000));
+  NodeProcess node("npm_client.js", {ours.url(), "lone"});
+  EXPECT_EQ(node.wait(), 0) << node.output();
+  EXPECT_NE(node.output().find("OK lone surrogate replaced"), std::string::npos) << node.output();
+  const auto events = ours.srv.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].second.payload["mensaje"], "a\xEF\xBF\xBD" "b");
 }
 
 TEST_F(Interop, OversizedMessageClosesOnlyThatNpmSocket) {

@@ -68,6 +68,19 @@ const scenarios = {
     });
   },
 
+  // A lone surrogate in a payload: our server keeps the connection and
+  // echoes the text with U+FFFD in its place.
+  lone() {
+    const s = connect();
+    s.on("disconnect", (r) => fail("disconnect " + r));
+    s.on("echo", (p) => {
+      const got = p[1] && p[1].mensaje;
+      if (got !== "a\ufffdb") fail("echo " + JSON.stringify(p));
+      ok("lone surrogate replaced");
+    });
+    s.on("connect", () => s.emit("MensajeChat", { nombre: "ana", mensaje: "a\ud83db" }));
+  },
+
   // An oversized message closes that socket only.
   oversized() {
     const big = connect();

@@ -19,6 +19,9 @@ io.on("connection", (socket) => {
       for (let i = 0; i < args[0]; i++) socket.emit("seq", i);
       socket.emit("own DatosJugadores", { jugadores: { 0: 1, 1: 2, 2: 3, 3: 4 } });
       socket.emit("FinApuesta");
+    } else if (name === "lone") {
+      // JavaScript strings may hold an unpaired surrogate; it goes out as "\ud83d".
+      socket.emit("MensajeChat", { nombre: "ana", mensaje: "a\ud83db" });
     } else if (name === "pleaseClose") {
       socket.disconnect(true);
     } else {

@@ -212,6 +212,9 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     t.keep_alive_pings = false;
     ws_.set_option(t);
     ws_.read_message_max(core_->opt.maxMessage);
+    // One frame per message, masked in large pieces: fewer writes.
+    ws_.auto_fragment(false);
+    ws_.write_buffer_bytes(64 * 1024);
     auto self = shared_from_this();
     ws_.async_handshake(url_.hostHeader(), url_.path + "?EIO=4&transport=websocket",
                         [self](beast::error_code ec) { self->onHandshake(ec); });

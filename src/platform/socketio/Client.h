@@ -21,6 +21,10 @@
 //
 // Emits made before the connection opens wait and go out, in order, right
 // after the "open" report's own emits. Emits after Closed are dropped.
+//
+// A packet from the server that cannot be read (not JSON, nested past
+// kMaxJsonDepth, a bad open packet: ping values outside kMinPingMs..kMaxPingMs)
+// drops the connection with a log line, as the reference client does.
 
 #include <atomic>
 #include <chrono>
@@ -42,8 +46,9 @@ struct ClientRuntime;
 struct ClientOptions {
   // From the TCP connect up to the Socket.IO CONNECT answer.
   std::chrono::milliseconds connectTimeout{10000};
-  // Largest message accepted from the server (a larger one drops the link).
-  std::size_t maxMessage = 16 * 1024 * 1024;
+  // Largest message accepted from the server (a larger one drops the link);
+  // the reference peers stop at the same size.
+  std::size_t maxMessage = 1000000;
   // Retry a failed attempt after retryFirst, doubling up to retryMax, until the
   // first open. Zero: no retry (the attempt ends in Failed).
   std::chrono::milliseconds retryFirst{0};

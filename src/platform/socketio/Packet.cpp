@@ -1,21 +1,88 @@
 #include "platform/socketio/Packet.h"
 
 #include <array>
+#include <cmath>
 
 namespace tapete::sio {
 namespace {
 
-void setWhy(std::string* why, std::string_view text) {
+void setWhy(std::string* why, const std::string& text) {
   if (why) why->assign(text);
-}
-
-Json parseJson(std::string_view text) {
-  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of "\uXXXX" at s[i], or -1.
+int escapedUnit(std::string_view s, std::size_t i) {
+  if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
+  int v = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const int h = hexValue(s[k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+bool isHigh(int u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 }  // namespace
+
+Json parsePeerJson(std::string_view text, std::string* why) {
+  // One pass over the text before the parser sees it: nesting depth outside
+  // strings, and lone surrogate escapes inside them. A replacement has the
+  // length of what it replaces, so offsets stay valid in the copy.
+  std::string fixed;
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!inString) {
+      if (c == '"') {
+        inString = true;
+      } else if (c == '[' || c == '{') {
+        if (++depth > kMaxJsonDepth) {
+          setWhy(why, "payload nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+          return Json(Json::value_t::discarded);
+        }
+      } else if (c == ']' || c == '}') {
+        --depth;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      continue;
+    }
+    if (c != '\\') continue;
+    const int unit = escapedUnit(text, i);
+    if (unit < 0) {
+      ++i;  // a one-letter escape (or a bad one the parser will refuse)
+      continue;
+    }
+    if (isHigh(unit) && isLow(escapedUnit(text, i + 6))) {
+      i += 11;  // a proper pair
+      continue;
+    }
+    if (isHigh(unit) || isLow(unit)) {
+      if (fixed.empty()) fixed.assign(text);
+      fixed.replace(i, 6, "\\ufffd");
+    }
+    i += 5;
+  }
+  const std::string_view source = fixed.empty() ? text : std::string_view(fixed);
+  Json j = Json::parse(source.begin(), source.end(), nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) setWhy(why, "payload is not JSON");
+  return j;
+}
 
 std::string dumpJson(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -39,7 +106,7 @@ std::string encodeEio(EioType type, std::string_view data) {
 }
 
 std::optional<Handshake> parseHandshake(std::string_view data, std::string* why) {
-  const Json j = parseJson(data);
+  const Json j = parsePeerJson(data);
   if (!j.is_object()) {
     setWhy(why, "open packet is not a JSON object");
     return std::nullopt;
@@ -51,19 +118,24 @@ std::optional<Handshake> parseHandshake(std::string_view data, std::string* why)
     return std::nullopt;
   }
   h.sid = sid->get<std::string>();
-  auto positive = [&](const char* key, std::int64_t& out, bool required) {
+  // A whole number within [lo, hi], checked as a double before any cast.
+  auto whole = [&](const char* key, std::int64_t& out, bool required, double lo, double hi) {
     auto it = j.find(key);
     if (it == j.end()) return !required;
-    if (!it->is_number() || it->get<double>() <= 0) return false;
-    out = static_cast<std::int64_t>(it->get<double>());
+    if (!it->is_number()) return false;
+    const double v = it->get<double>();
+    if (!(v >= lo && v <= hi) || v != std::floor(v)) return false;
+    out = static_cast<std::int64_t>(v);
     return true;
   };
-  if (!positive("pingInterval", h.pingInterval, true) ||
-      !positive("pingTimeout", h.pingTimeout, true)) {
-    setWhy(why, "open packet without valid pingInterval/pingTimeout");
+  constexpr double kLargestExact = 9007199254740992.0;  // 2^53
+  if (!whole("pingInterval", h.pingInterval, true, kMinPingMs, kMaxPingMs) ||
+      !whole("pingTimeout", h.pingTimeout, true, kMinPingMs, kMaxPingMs)) {
+    setWhy(why, "open packet without valid pingInterval/pingTimeout (whole ms, " +
+                    std::to_string(kMinPingMs) + " to " + std::to_string(kMaxPingMs) + ")");
     return std::nullopt;
   }
-  if (!positive("maxPayload", h.maxPayload, false)) {
+  if (!whole("maxPayload", h.maxPayload, false, 1, kLargestExact)) {
     setWhy(why, "open packet with invalid maxPayload");
     return std::nullopt;
   }
@@ -118,11 +190,8 @@ std::optional<SioPacket> decodeSio(std::string_view s, std::string* why) {
     p.ackId = id;
   }
   if (i < s.size()) {
-    Json data = parseJson(s.substr(i));
-    if (data.is_discarded()) {
-      setWhy(why, "payload is not JSON");
-      return std::nullopt;
-    }
+    Json data = parsePeerJson(s.substr(i), why);
+    if (data.is_discarded()) return std::nullopt;
     bool valid = false;
     switch (p.type) {
       case SioType::Connect: valid = data.is_object(); break;

@@ -17,6 +17,19 @@ namespace tapete::sio {
 // received objects keep the sender's order.
 using Json = nlohmann::ordered_json;
 
+// ---- JSON from a peer ----------------------------------------------------------
+
+// Deepest nesting of arrays and objects a received payload may have, the
+// event's own array included. The game's payloads need 6; anything past this
+// is refused before it is built, so no copy, dump or trace of a received
+// value ever recurses deeper than this.
+inline constexpr int kMaxJsonDepth = 32;
+
+// Parses JSON text that came from a peer. Refuses nesting past kMaxJsonDepth,
+// and replaces unpaired UTF-16 surrogate escapes ("\ud83d" alone) with U+FFFD,
+// as JavaScript peers send them. A discarded value on failure, `why` says why.
+Json parsePeerJson(std::string_view text, std::string* why = nullptr);
+
 // ---- Engine.IO ---------------------------------------------------------------
 
 enum class EioType : char {
@@ -46,6 +59,11 @@ struct Handshake {
   std::int64_t pingTimeout = 20000;   // ms
   std::int64_t maxPayload = 1000000;  // bytes
 };
+
+// pingInterval and pingTimeout must be whole milliseconds within these bounds:
+// outside them the open packet is malformed (no overflow, no zero timer).
+inline constexpr std::int64_t kMinPingMs = 20;
+inline constexpr std::int64_t kMaxPingMs = 3600000;
 
 // Reads the JSON after the '0'; sid, pingInterval and pingTimeout are required.
 std::optional<Handshake> parseHandshake(std::string_view data, std::string* why = nullptr);

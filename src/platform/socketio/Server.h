@@ -10,9 +10,9 @@
 // open packet, a ping every pingInterval (a client that does not answer
 // within pingTimeout is dropped), events delivered in order, one write at a
 // time. A message over maxPayload closes that connection with code 1009; a
-// malformed packet (not JSON, wrong shape, unknown type, an event before the
-// CONNECT, a second CONNECT, a binary frame, a client ping) closes that
-// connection only. Each of these writes a log line.
+// malformed packet (not JSON, nested past kMaxJsonDepth, wrong shape, unknown
+// type, an event before the CONNECT, a second CONNECT, a binary frame, a
+// client ping) closes that connection only. Each of these writes a log line.
 //
 // Writes: every connection keeps a queue of frames waiting for the socket; a
 // peer that stops reading lets it grow, so past maxQueuedBytes the connection

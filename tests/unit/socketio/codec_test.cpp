@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GameOnLine/Mensajes.h"
 #include "platform/socketio/Packet.h"
 #include "platform/socketio/WsUrl.h"
 
@@ -66,19 +67,145 @@ TEST(EngineIoCodec, RejectsBadOpenPackets) {
       "",
       "not json",
       "[]",
-      R"({"upgrades":[],"pingInterval":1,"pingTimeout":1})",            // no sid
-      R"({"sid":"","pingInterval":1,"pingTimeout":1})",                 // empty sid
-      R"({"sid":5,"pingInterval":1,"pingTimeout":1})",                  // sid not a string
-      R"({"sid":"a","pingTimeout":1})",                                 // no interval
-      R"({"sid":"a","pingInterval":"25000","pingTimeout":1})",          // interval as text
-      R"({"sid":"a","pingInterval":0,"pingTimeout":1})",                // zero interval
-      R"({"sid":"a","pingInterval":1,"pingTimeout":1,"maxPayload":-4})",
+      R"({"upgrades":[],"pingInterval":100,"pingTimeout":100})",        // no sid
+      R"({"sid":"","pingInterval":100,"pingTimeout":100})",             // empty sid
+      R"({"sid":5,"pingInterval":100,"pingTimeout":100})",              // sid not a string
+      R"({"sid":"a","pingTimeout":100})",                               // no interval
+      R"({"sid":"a","pingInterval":100,"pingTimeout":100,"maxPayload":-4})",
+      R"({"sid":"a","pingInterval":100,"pingTimeout":100,"maxPayload":2.5})",
   };
   for (const char* b : bad) {
     std::string why;
     EXPECT_FALSE(parseHandshake(b, &why)) << b;
     EXPECT_FALSE(why.empty()) << b;
   }
+}
+
+// The ping values become timer durations: only whole milliseconds within
+// bounds are taken, for either member.
+TEST(EngineIoCodec, PingValuesOutsideTheBoundsAreAMalformedHandshake) {
+  struct Case {
+    const char* value;
+    std::optional<std::int64_t> ms;
+  } cases[] = {
+      {"25000", 25000},
+      {"25000.0", 25000},
+      {"20", kMinPingMs},
+      {"3600000", kMaxPingMs},
+      {"19", {}},
+      {"3600001", {}},
+      {"0", {}},
+      {"0.5", {}},
+      {"1000.5", {}},
+      {"-1", {}},
+      {"-25000", {}},
+      {"9e18", {}},
+      {"9223372036854775807", {}},
+      {"18446744073709551615", {}},
+      {"1e300", {}},
+      {"\"25000\"", {}},
+      {"true", {}},
+      {"null", {}},
+      {"[25000]", {}},
+  };
+  for (const auto& c : cases) {
+    for (const bool interval : {true, false}) {
+      const std::string other = "25000";
+      const std::string text = std::string(R"({"sid":"a","pingInterval":)") +
+                               (interval ? c.value : other) + R"(,"pingTimeout":)" +
+                               (interval ? other : c.value) + "}";
+      std::string why;
+      auto h = parseHandshake(text, &why);
+      ASSERT_EQ(h.has_value(), c.ms.has_value()) << text << ": " << why;
+      if (h) {
+        EXPECT_EQ(interval ? h->pingInterval : h->pingTimeout, *c.ms) << text;
+      } else {
+        EXPECT_NE(why.find("pingInterval/pingTimeout"), std::string::npos) << text << ": " << why;
+      }
+    }
+  }
+}
+
+// Nesting is counted outside strings only; past the bound the text is
+// refused before anything is built from it, however deep it goes.
+TEST(PeerJson, RefusesNestingPastTheBound) {
+  auto nested = [](int depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  std::string why;
+  EXPECT_FALSE(parsePeerJson(nested(kMaxJsonDepth, '[', ']'), &why).is_discarded()) << why;
+  for (const int depth : {kMaxJsonDepth + 1, 100000}) {
+    why.clear();
+    EXPECT_TRUE(parsePeerJson(nested(depth, '[', ']'), &why).is_discarded()) << depth;
+    EXPECT_NE(why.find("nested deeper than 32"), std::string::npos) << why;
+  }
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(100000, '}');
+  EXPECT_TRUE(parsePeerJson(objects).is_discarded());
+  // Brackets inside strings (escaped quotes included) are text, not nesting.
+  const std::string inString = "[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]";
+  const Json j = parsePeerJson(inString, &why);
+  ASSERT_TRUE(j.is_array()) << why;
+  EXPECT_EQ(j[0].get<std::string>().size(), 2001u);
+
+  // Through the packet decoder, as both sides read events.
+  const std::string deepEvent = "2[\"MensajeChat\"," + nested(100000, '[', ']') + "]";
+  why.clear();
+  EXPECT_FALSE(decodeSio(deepEvent, &why));
+  EXPECT_NE(why.find("nested deeper than"), std::string::npos) << why;
+}
+
+// The roster readers keep "jugadores" as received and send it back with
+// "LevantarBots": whatever the decoder lets through goes back unchanged.
+TEST(PeerJson, RosterAtTheDepthBoundGoesBackUnchanged) {
+  std::string extra = "1";
+  for (int d = 0; d < kMaxJsonDepth - 4; ++d) extra = "[" + extra + "]";  // 4 levels above it
+  const std::string jugadores = R"({"0":{"name":"ana","type":"person","idavatar":"3","voz":1,"x":)" +
+                                extra + R"(},"1":0,"2":0,"3":0})";
+  const std::string frame = R"(42["DatosJugadores",{"jugadores":)" + jugadores +
+                            R"(,"juegosequiporojo":0,"juegosequipoazul":0}])";
+  std::string why;
+  auto p = decodeSio(std::string_view(frame).substr(1), &why);
+  ASSERT_TRUE(p) << why;
+  auto e = eventFromPacket(std::move(*p));
+  ASSERT_TRUE(e);
+  auto r = GameOnLine::ReadDatosJugadores(e->payload);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(encodeEventFrame("LevantarBots", r->jugadoresJson), R"(42["LevantarBots",)" + jugadores + "]");
+  // One level more and the decoder refuses the frame.
+  const std::string deeper = R"(42["DatosJugadores",{"jugadores":{"0":{"x":[)" + extra + "]}}}]";
+  EXPECT_FALSE(decodeSio(std::string_view(deeper).substr(1)));
+}
+
+TEST(PeerJson, LoneSurrogatesBecomeTheReplacementCharacter) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* json;  // a JSON string
+    std::string text;  // its UTF-8 value
+  } cases[] = {
+      {R"("\ud83d")", fffd},
+      {R"("hola \ud83d!")", "hola " + fffd + "!"},
+      {R"("\uDE00")", fffd},                                   // low alone
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},                  // a proper pair
+      {R"("\ud83d\ud83d\ude00")", fffd + "\xF0\x9F\x98\x80"},      // high, then a pair
+      {R"("\ude00\ud83d")", fffd + fffd},                      // reversed
+      {R"("\ud83dx\ude00")", fffd + "x" + fffd},
+      {R"("\\ud83d")", "\\ud83d"},                               // an escaped backslash, no escape
+      {R"("\u00e9")", "\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const Json j = parsePeerJson(c.json, &why);
+    ASSERT_TRUE(j.is_string()) << c.json << ": " << why;
+    EXPECT_EQ(j.get<std::string>(), c.text) << c.json;
+  }
+  // A chat message with one, through the event decoder.
+  auto p = decodeSio(R"(2["MensajeChat",{"nombre":"ana","mensaje":"\ud83d"}])");
+  ASSERT_TRUE(p);
+  auto e = eventFromPacket(std::move(*p));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->payload["mensaje"].get<std::string>(), fffd);
 }
 
 TEST(SocketIoCodec, DecodesPacketsOfTheDefaultNamespace) {

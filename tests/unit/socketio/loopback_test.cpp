@@ -391,3 +391,33 @@ TEST(SocketIoClient, BadAddressesAreRefusedWithALogLine) {
   EXPECT_EQ(client.state(), ClientState::Idle);
   EXPECT_TRUE(log.contains("bad server address"));
 }
+
+// The reference peers stop at 1,000,000 bytes a message; so do we.
+TEST(SocketIoClient, LargestMessageIsOneMillionBytes) {
+  ServerThread srv(quiet(), /*echo=*/false);
+  Client client;
+  std::atomic<int> closes{0};
+  client.onClose([&] { ++closes; });
+  ASSERT_TRUE(client.connect(srv.url()));
+  ASSERT_TRUE(waitUntil([&] { return client.connected() && srv.connects().size() == 1; }));
+  const ConnId id = srv.connects()[0];
+  auto frameOf = [](std::size_t size) {
+    const std::string head = R"(42["big",")";
+    return std::make_shared<const std::string>(head + std::string(size - head.size() - 2, 'x') + "\"]");
+  };
+  ASSERT_EQ(frameOf(1000000)->size(), 1000000u);
+  std::size_t got = 0;
+  client.on("big", [&](const Json& p) { got = p.get_ref<const std::string&>().size(); });
+  ASSERT_TRUE(srv.call([&] { return srv.server().send(id, frameOf(1000000)); }));
+  ASSERT_TRUE(waitUntil([&] {
+    client.poll();
+    return got > 0;
+  }));
+  EXPECT_EQ(got, 1000000u - 12);
+
+  LogCapture log;
+  ASSERT_TRUE(srv.call([&] { return srv.server().send(id, frameOf(1000001)); }));
+  ASSERT_TRUE(waitUntil([&] { return closes.load() == 1; }));
+  EXPECT_TRUE(log.contains("connection lost"));
+  EXPECT_EQ(client.state(), ClientState::Closed);
+}

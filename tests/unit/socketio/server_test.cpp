@@ -144,6 +144,8 @@ TEST(SocketIoServer, MalformedPacketsCloseOnlyThatConnection) {
       {"client ping", "2", true, false, "ping from the client"},
       {"binary event packet", R"(451-["a",{"_placeholder":true,"num":0}])", true, false, "binary packets"},
       {"binary frame", "42[\"a\"]", true, true, "binary frame"},
+      {"100,000 nested arrays", "42[\"a\"," + std::string(100000, '[') + std::string(100000, ']') + "]",
+       true, false, "nested deeper than 32 levels"},
   };
   ServerThread srv(quiet());
   RawPeer bystander;
@@ -343,4 +345,14 @@ TEST(SocketIoServer, PeerThatNeverReadsIsCutAndTheOthersKeepReceiving) {
   }
   EXPECT_EQ(srv.disconnects().size(), 1u);
   EXPECT_EQ(srv.call([&] { return srv.server().connectedCount(); }), 1u);
+}
+
+TEST(SocketIoServer, LoneSurrogateIsReplacedNotRefused) {
+  ServerThread srv(quiet());
+  RawPeer peer;
+  ASSERT_TRUE(peer.join(srv.port()));
+  ASSERT_TRUE(peer.write(R"(42["MensajeChat",{"nombre":"ana","mensaje":"\ud83d!"}])"));
+  EXPECT_EQ(peer.readSkippingPings(),
+            "42[\"echo\",[\"MensajeChat\",{\"nombre\":\"ana\",\"mensaje\":\"\xEF\xBF\xBD!\"}]]");
+  EXPECT_TRUE(srv.disconnects().empty());
 }
