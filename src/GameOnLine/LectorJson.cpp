@@ -63,6 +63,18 @@ Campo Campo::posicion(std::size_t i) const {
   return hijo(it.value(), Paso{it.key()});
 }
 
+Campo Campo::miembroEn(std::size_t i, std::string_view nombre) const {
+  debeSerObjeto();
+  if (i < v_->size()) {
+    auto it = v_->begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(i));
+    if (it.key() == nombre) return hijo(it.value(), Paso{it.key()});
+    hijo(*v_, Paso{nombre}).rechazar("missing at position " + std::to_string(i) + " (found \"" +
+                                     it.key() + "\")");
+  }
+  hijo(*v_, Paso{nombre}).rechazar("missing");
+}
+
 std::size_t Campo::tamano() const {
   debeSerLista();
   return v_->size();
@@ -76,6 +88,31 @@ std::string Campo::texto() const {
 std::int32_t Campo::entero() const {
   if (!v_->is_number()) tipoErroneo("a number");
   return EnteroDeNumero(v_->get<double>());
+}
+
+std::int32_t Campo::enteroExacto() const {
+  constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+  constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+  switch (v_->type()) {
+    case Json::value_t::number_integer: {
+      const auto v = v_->get<std::int64_t>();
+      if (v >= lo && v <= hi) return static_cast<std::int32_t>(v);
+      break;
+    }
+    case Json::value_t::number_unsigned:
+      if (v_->get<std::uint64_t>() <= static_cast<std::uint64_t>(hi))
+        return static_cast<std::int32_t>(v_->get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float: {
+      const double v = v_->get<double>();
+      if (std::isfinite(v) && std::trunc(v) != v) rechazar("is " + v_->dump() + ", expected a whole number");
+      if (v >= lo && v <= hi) return static_cast<std::int32_t>(v);
+      break;
+    }
+    default:
+      tipoErroneo("a number");
+  }
+  rechazar("is " + v_->dump() + ", outside the 32-bit range");
 }
 
 bool Campo::bandera() const {

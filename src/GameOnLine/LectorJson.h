@@ -33,9 +33,15 @@ class Campo {
   bool tiene(std::string_view nombre) const;     // present (of any type)
   Campo posicion(std::size_t i) const;           // i-th member of an object, or of an array
   std::size_t tamano() const;                    // of an array
+  // The i-th member of an object, which must be the one named `nombre`: a
+  // seat list read both by name and by position.
+  Campo miembroEn(std::size_t i, std::string_view nombre) const;
 
   std::string texto() const;
   std::int32_t entero() const;
+  // A value that is kept (stored, sent back): a whole number within 32 bits,
+  // nothing cut or clamped; 2.9 or 1e39 rejects the payload.
+  std::int32_t enteroExacto() const;
   bool bandera() const;
   bool esNumero() const { return v_->is_number(); }
   const Json& valor() const { return *v_; }

@@ -37,13 +37,19 @@ EntradaJugador LeerJugador(const Campo& c, bool completo) {
   return e;
 }
 
-// "jugadores" read by position: the four seats in seat order.
-Jugadores LeerJugadores(const Campo& lista, bool todosOcupados) {
+// Seat s of "jugadores": the member at position s, which must be the one named "s".
+Campo Asiento(const Campo& lista, std::size_t s) {
+  static constexpr std::array<std::string_view, 4> nombres{"0", "1", "2", "3"};
+  return lista.miembroEn(s, nombres[s]);
+}
+
+// The four seats of "jugadores", in seat order.
+Jugadores LeerJugadores(const Campo& lista, bool todosOcupados, bool completo) {
   Jugadores js;
   for (std::size_t s = 0; s < 4; ++s) {
-    const Campo p = lista.posicion(s);
+    const Campo p = Asiento(lista, s);
     if (todosOcupados) p.debeSerObjeto();
-    js[s] = LeerJugador(p, true);
+    js[s] = LeerJugador(p, completo);
   }
   return js;
 }
@@ -51,7 +57,7 @@ Jugadores LeerJugadores(const Campo& lista, bool todosOcupados) {
 DatosJugadores LeerRoster(const Campo& c) {
   DatosJugadores r;
   const Campo js = c.miembro("jugadores");
-  r.jugadores = LeerJugadores(js, false);
+  r.jugadores = LeerJugadores(js, false, true);
   r.jugadoresJson = js.valor();
   r.juegosequiporojo = c.miembro("juegosequiporojo").entero();
   r.juegosequipoazul = c.miembro("juegosequipoazul").entero();
@@ -117,9 +123,10 @@ std::optional<Identidad> ReadSincronizarDatos(const Json& p, std::string_view ev
     r.id = c.miembro("id").texto();
     r.name = c.miembro("name").texto();
     r.token = c.miembro("token").texto();
-    r.idavatar = c.miembro("idavatar").entero();
-    r.voz = c.miembro("voz").entero();
-    r.puntos = c.miembro("puntos").entero();
+    // Stored and sent back later: only whole numbers are taken.
+    r.idavatar = c.miembro("idavatar").enteroExacto();
+    r.voz = c.miembro("voz").enteroExacto();
+    r.puntos = c.miembro("puntos").enteroExacto();
     return r;
   });
 }
@@ -127,7 +134,6 @@ std::optional<Identidad> ReadSincronizarDatos(const Json& p, std::string_view ev
 std::optional<ListaMesas> ReadMesas(const Json& p, std::string_view evento) {
   return Leer(evento, [&] {
     const Campo lista = Campo(p).miembro("Mesas");
-    static const std::array<std::string_view, 4> asientos{"0", "1", "2", "3"};
     ListaMesas r;
     for (std::size_t m = 0; m < 35; ++m) {
       const Campo t = lista.miembro(ClavesMesas()[m]);
@@ -137,9 +143,7 @@ std::optional<ListaMesas> ReadMesas(const Json& p, std::string_view evento) {
         mesa.juegosequiporojo = t.miembro("juegosequiporojo").entero();
         mesa.juegosequipoazul = t.miembro("juegosequipoazul").entero();
       }
-      const Campo js = t.miembro("jugadores");
-      for (std::size_t s = 0; s < 4; ++s)
-        mesa.jugadores[s] = LeerJugador(js.miembro(asientos[s]), false);
+      mesa.jugadores = LeerJugadores(t.miembro("jugadores"), false, false);
     }
     return r;
   });
@@ -210,7 +214,7 @@ std::optional<DatosPartida> ReadDatosPartida(const Json& p, std::string_view eve
     const Campo c(p);
     DatosPartida r;
     const Campo js = c.miembro("jugadores");
-    r.jugadores = LeerJugadores(js, true);
+    r.jugadores = LeerJugadores(js, true, true);
     r.jugadoresJson = js.valor();
     r.njuegosganar = c.miembro("njuegosganar").entero();
     r.juegosequiporojo = c.miembro("juegosequiporojo").entero();
@@ -228,7 +232,7 @@ std::optional<DatosReconectarPartida> ReadDatosReconectarPartida(const Json& p,
     DatosReconectarPartida r;
     r.njugadores = m.miembro("njugadores").entero();
     if (r.njugadores != 4) return r;
-    r.jugadores = LeerJugadores(m.miembro("jugadores"), true);
+    r.jugadores = LeerJugadores(m.miembro("jugadores"), true, true);
     r.njuegosganar = m.miembro("njuegosganar").entero();
     r.juegosequiporojo = m.miembro("juegosequiporojo").entero();
     r.juegosequipoazul = m.miembro("juegosequipoazul").entero();

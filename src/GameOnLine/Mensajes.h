@@ -1,6 +1,7 @@
 #pragma once
 // Readers of the payloads the app receives from the game server. Each one
-// reads the members the app uses, by name (seat lists by position); other
+// reads the members the app uses, by name (the seats of "jugadores" by name
+// and position: the member at position s must be the one named "s"); other
 // members are ignored. A needed member that is missing or of another type
 // rejects the payload: a log line names the event and the member and the
 // reader returns nothing. `evento` is the name the payload came with (an
@@ -37,7 +38,8 @@ struct EntradaJugador {
 };
 using Jugadores = std::array<EntradaJugador, 4>;
 
-// "SincronizarDatos": the identity the server hands out.
+// "SincronizarDatos": the identity the server hands out. Its numbers are
+// stored, so a number that is not whole or does not fit 32 bits rejects it.
 struct Identidad {
   std::string id;
   std::string name;
@@ -61,7 +63,7 @@ struct ListaMesas {
 };
 std::optional<ListaMesas> ReadMesas(const Json& p, std::string_view evento = "Mesas");
 
-// Rankings: every entry of "users".
+// Rankings: every entry of "users"; one bad entry (null included) rejects the list.
 struct LineaRankingMensual {
   std::string id;
   std::string nick;

@@ -1,9 +1,8 @@
 #include "Scripts/CameraMain.h"
 
 #include <atomic>
-#include <charconv>
 #include <mutex>
-#include <system_error>
+#include <string>
 
 #include "CanvasMain/StoredKeys.h"
 #include "GameOnLine/Mensajes.h"
@@ -53,21 +52,6 @@ struct CameraMain::Enlace {
         socket->onClose({});
     }
 };
-
-namespace {
-
-// The shortest decimal text that reads back as the same 32-bit real: 3 -> "3", -1 -> "-1",
-// 2.5 -> "2.5".
-std::string shortestDecimal(double number) {
-    float v = static_cast<float>(number);
-    if (v == 0.0f) v = 0.0f;  // no "-0"
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    if (r.ec != std::errc()) return "0";
-    return std::string(buf, r.ptr);
-}
-
-}  // namespace
 
 CameraMain::CameraMain() : enlace_(std::make_shared<Enlace>()) {}
 
@@ -155,7 +139,7 @@ void CameraMain::HandleSincronizarDatos(const sio::Json& payload) {
     yo.id = identidad->id;
     yo.name = identidad->name;
     yo.token = identidad->token;
-    yo.idavatar = shortestDecimal(payload.at("idavatar").get<double>());
+    yo.idavatar = std::to_string(identidad->idavatar);
     yo.voz = identidad->voz;
     yo.puntos = identidad->puntos;
     {
@@ -164,13 +148,13 @@ void CameraMain::HandleSincronizarDatos(const sio::Json& payload) {
     }
 
     if (auto* services = platform::AppServices::find(world())) {
-        platform::SettingsStore& store = services->store();
-        store.setString(storedkey::id, yo.id);
-        store.setString(storedkey::nick, yo.name);
-        store.setString(storedkey::token, yo.token);
-        store.setString(storedkey::idavatar, yo.idavatar);
-        store.setInt(storedkey::voz, yo.voz);
-        store.setInt(storedkey::puntos, yo.puntos);
+        // One sync, one write: a crash never pairs this id with the previous token.
+        services->store().setAll({{storedkey::id, yo.id},
+                                  {storedkey::nick, yo.name},
+                                  {storedkey::token, yo.token},
+                                  {storedkey::idavatar, yo.idavatar},
+                                  {storedkey::voz, yo.voz},
+                                  {storedkey::puntos, yo.puntos}});
     }
     logLine("Datos Sincronizados");
 }

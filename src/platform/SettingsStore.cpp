@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -57,13 +59,15 @@ std::optional<std::int32_t> MemorySettingsStore::readInt(std::string_view key) c
 
 bool MemorySettingsStore::contains(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-bool MemorySettingsStore::writeString(std::string_view key, std::string_view value) {
-    values_.insert_or_assign(std::string(key), Value{std::string(value)});
-    return true;
+namespace {
+MemorySettingsStore::Value toValue(const SettingsWrite& w) {
+    if (const auto* text = std::get_if<std::string_view>(&w.value)) return std::string(*text);
+    return std::get<std::int32_t>(w.value);
 }
+}  // namespace
 
-bool MemorySettingsStore::writeInt(std::string_view key, std::int32_t value) {
-    values_.insert_or_assign(std::string(key), Value{value});
+bool MemorySettingsStore::writeAll(std::span<const SettingsWrite> writes) {
+    for (const SettingsWrite& w : writes) values_.insert_or_assign(std::string(w.key), toValue(w));
     return true;
 }
 
@@ -100,6 +104,24 @@ fs::path moveAside(const fs::path& path) {
     return target;
 }
 
+// A "file:" URI for `path` with the query `query`; every byte a URI could misread is escaped.
+std::string fileUri(const fs::path& path, std::string_view query) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
+}
+
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -117,7 +139,11 @@ struct Use {
     }
 };
 
-enum class OpenResult { ok, unusable, busy };
+// `damaged`: SQLite says the file is not a (settings) database; only then is it moved aside.
+enum class OpenResult { ok, damaged, failed };
+
+// A change held in memory during a read-only run; no value: removed.
+using Pending = std::optional<MemorySettingsStore::Value>;
 
 }  // namespace
 
@@ -130,6 +156,11 @@ struct SqliteSettingsStore::Impl {
     sqlite3_stmt* upsertStmt = nullptr;
     sqlite3_stmt* deleteStmt = nullptr;
     std::string lastError;
+    int lastCode = SQLITE_OK;  // primary result code of the failure in lastError
+
+    // A read-only run: writes land here and are never stored.
+    bool readOnly = false;
+    std::map<std::string, Pending, std::less<>> pending;
 
     // Secretbox key: loaded (or, in memory, generated) the first time it is needed.
     std::array<unsigned char, crypto_secretbox_KEYBYTES> key{};
@@ -149,9 +180,15 @@ struct SqliteSettingsStore::Impl {
         db = nullptr;
     }
 
+    void fail(int code) {
+        lastCode = code & 0xff;
+        lastError = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    }
+
     bool exec(const char* sql) {
         char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
+            lastCode = rc & 0xff;
             lastError = err ? err : sqlite3_errmsg(db);
             sqlite3_free(err);
             return false;
@@ -160,8 +197,8 @@ struct SqliteSettingsStore::Impl {
     }
 
     bool prepare(sqlite3_stmt*& s, const char* sql) {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            lastError = sqlite3_errmsg(db);
+        if (int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr); rc != SQLITE_OK) {
+            fail(rc);
             return false;
         }
         return true;
@@ -172,13 +209,13 @@ struct SqliteSettingsStore::Impl {
         sqlite3_stmt* raw = nullptr;
         if (!prepare(raw, "PRAGMA quick_check")) return false;
         OwnedStatement s(raw);
-        int rc = sqlite3_step(s.get());
-        if (rc != SQLITE_ROW) {
-            lastError = sqlite3_errmsg(db);
+        if (int rc = sqlite3_step(s.get()); rc != SQLITE_ROW) {
+            fail(rc);
             return false;
         }
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         if (!text || std::strcmp(text, "ok") != 0) {
+            lastCode = SQLITE_CORRUPT;
             lastError = std::string("integrity check: ") + (text ? text : "no answer");
             return false;
         }
@@ -197,39 +234,68 @@ struct SqliteSettingsStore::Impl {
                prepare(deleteStmt, "DELETE FROM settings WHERE key = ?1");
     }
 
-    bool hasSettingsTable() {
+    enum class Table { present, absent, unknown };
+
+    Table settingsTable() {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'settings'", -1, &raw, nullptr) !=
             SQLITE_OK)
-            return true;  // unknown: do not touch the file
+            return Table::unknown;
         OwnedStatement s(raw);
-        return sqlite3_step(s.get()) != SQLITE_DONE;
+        switch (sqlite3_step(s.get())) {
+        case SQLITE_ROW:
+            return Table::present;
+        case SQLITE_DONE:
+            return Table::absent;
+        default:
+            return Table::unknown;
+        }
     }
 
-    OpenResult openAt(const std::string& where) {
+    // Opens `where` (a path, a "file:" URI or ":memory:"), checks it and prepares the statements.
+    // Read-only checks come first: a file we end up moving aside must stay as it was.
+    OpenResult openAt(const std::string& where, bool writable) {
         closeDb();
-        const bool inMemory = where == ":memory:";
-        int rc = sqlite3_open_v2(where.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-        if (rc != SQLITE_OK) {
-            lastError = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        const int flags = (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+                          SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+        if (int rc = sqlite3_open_v2(where.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
+            fail(rc);
             closeDb();
-            return OpenResult::unusable;
+            return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? OpenResult::damaged : OpenResult::failed;
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 2000);
-        // Read-only checks first: a file we end up moving aside must stay as it was.
         bool ok = quickCheck() && prepareStatements();
-        if (!ok && (sqlite3_errcode(db) & 0xff) == SQLITE_ERROR && !hasSettingsTable())
-            ok = exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value)") && prepareStatements();
+        if (!ok && lastCode == SQLITE_ERROR) {
+            // The statements do not fit: no table yet (a new file), or another program's database.
+            switch (settingsTable()) {
+            case Table::absent:
+                ok = writable && exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value)") &&
+                     prepareStatements();
+                break;
+            case Table::present:
+                lastCode = SQLITE_NOTADB;
+                lastError = "its settings table is not ours (" + lastError + ")";
+                break;
+            case Table::unknown:
+                break;
+            }
+        }
         // WAL with synchronous=FULL: every committed write is on disk when the call returns.
-        ok = ok && exec(inMemory ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL") &&
-             exec("PRAGMA synchronous=FULL");
+        // Taking the write lock once tells a store that opens but cannot be written (a read-only
+        // WAL index, say) before any value is lost to it.
+        if (ok && writable)
+            ok = exec(where == ":memory:" ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL") &&
+                 exec("PRAGMA synchronous=FULL") && exec("BEGIN IMMEDIATE") && exec("ROLLBACK");
         if (ok) return OpenResult::ok;
-        const int code = sqlite3_errcode(db) & 0xff;
         closeDb();
-        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenResult::busy : OpenResult::unusable;
+        return lastCode == SQLITE_NOTADB || lastCode == SQLITE_CORRUPT ? OpenResult::damaged : OpenResult::failed;
     }
+
+    // The file for reading only, as a file nobody changes meanwhile: SQLite then creates no WAL
+    // file or index next to it, which would keep the store's protection after the file lost it.
+    // Changes still in a WAL file left by a crash are not seen; the next writable start keeps them.
+    bool openReadOnly() { return openAt(fileUri(file, "mode=ro&immutable=1"), false) == OpenResult::ok; }
 
     // ---- key file ----
 
@@ -244,16 +310,21 @@ struct SqliteSettingsStore::Impl {
             keyLoaded = true;
             return KeyState::loaded;
         }
-        int fd = ::open(keyPath().c_str(), O_RDONLY | O_CLOEXEC);
+        const fs::path p = keyPath();
+        int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             why = errnoText(errno);
             return errno == ENOENT ? KeyState::missing : KeyState::unusable;
         }
-        struct stat st {};
         ssize_t n = -1;
-        if (::fstat(fd, &st) == 0 && st.st_size == off_t(key.size())) n = ::read(fd, key.data(), key.size());
-        else why = "it does not hold a key of " + std::to_string(key.size()) + " bytes";
-        if (n < 0 && why.empty()) why = errnoText(errno);
+        if (struct stat st {}; ::fstat(fd, &st) != 0) {
+            why = errnoText(errno);
+        } else if (st.st_size != off_t(key.size())) {
+            why = "it does not hold a key of " + std::to_string(key.size()) + " bytes";
+        } else if (makePrivate(fd, st, p, why)) {
+            n = ::read(fd, key.data(), key.size());
+            if (n < 0) why = errnoText(errno);
+        }
         ::close(fd);
         if (n != ssize_t(key.size())) {
             if (why.empty()) why = "it is too short";
@@ -264,9 +335,34 @@ struct SqliteSettingsStore::Impl {
         return KeyState::loaded;
     }
 
+    // A key others may read is no secret: make it the owner's alone, or refuse it.
+    static bool makePrivate(int fd, const struct stat& st, const fs::path& p, std::string& why) {
+        if ((st.st_mode & 077) == 0) return true;
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+        if (::fchmod(fd, 0600) != 0) {
+            why = std::string("others may read it (mode ") + mode + ") and it could not be made private: " +
+                  errnoText(errno);
+            return false;
+        }
+        logLine("Settings: the key file " + p.string() + " could be read by others (mode " + mode +
+                "); made it private (0600)");
+        return true;
+    }
+
     bool createKey() {
         const fs::path p = keyPath();
         int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST && fs::is_symlink(p)) {
+            // A link to a missing file: a new key file takes the link's place, the target is left alone.
+            std::error_code ec;
+            const fs::path target = fs::read_symlink(p, ec);
+            if (::unlink(p.c_str()) == 0) {
+                logLine("Settings: the key file " + p.string() + " was a link to the missing " + target.string() +
+                        "; replaced the link with a new key file");
+                fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            }
+        }
         if (fd < 0) {
             logLine("Settings: could not create the key file " + p.string() + ": " + errnoText(errno));
             return false;
@@ -381,19 +477,49 @@ struct SqliteSettingsStore::Impl {
         }
         return true;
     }
+
+    // Binds and runs the upsert of one value (sealed when its key is).
+    bool upsert(const SettingsWrite& w) {
+        sqlite3_stmt* s = upsertStmt;
+        bindKey(s, w.key);
+        if (const auto* number = std::get_if<std::int32_t>(&w.value)) {
+            sqlite3_bind_int64(s, 2, *number);
+        } else if (const std::string_view text = std::get<std::string_view>(w.value); isSealed(w.key)) {
+            std::vector<unsigned char> sealed = seal(text);
+            sqlite3_bind_blob(s, 2, sealed.data(), int(sealed.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_text(s, 2, textOrEmpty(text), int(text.size()), SQLITE_TRANSIENT);
+        }
+        return step(s, "store", w.key);
+    }
+
+    void rollback() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
 };
 
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const fs::path& dataDir) {
     if (sodium_init() < 0) logLine("Settings: libsodium could not start");
     auto impl = std::make_unique<Impl>();
+    auto made = [&] { return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(impl))); };
 
     auto inMemory = [&](const std::string& why) {
         logLine("Settings: " + why + "; settings are kept in memory for this run only");
         impl->dir.clear();
         impl->file.clear();
-        if (impl->openAt(":memory:") != OpenResult::ok)
+        impl->readOnly = false;
+        if (impl->openAt(":memory:", true) != OpenResult::ok)
             logLine("Settings: could not even open a store in memory: " + impl->lastError);
-        return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(impl)));
+        return made();
+    };
+    // The file stays where it is, untouched: the next start tries it again.
+    auto keepFile = [&](const std::string& why) {
+        const std::string file = impl->file.string();
+        if (impl->openReadOnly()) {
+            impl->readOnly = true;
+            logLine("Settings: " + file + " cannot be written (" + why +
+                    "); it is read but not changed in this run, and tried again at the next start");
+            return made();
+        }
+        return inMemory(file + " cannot be used (" + why + "); it is left as it is and tried again at the next start");
     };
 
     std::error_code ec;
@@ -405,22 +531,30 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const fs::path& d
     impl->file = dataDir / std::string(kFileName);
     const std::string file = impl->file.string();
 
-    OpenResult r = impl->openAt(file);
-    if (r == OpenResult::busy) return inMemory(file + " is locked by another program (" + impl->lastError + ")");
-    if (r == OpenResult::unusable) {
-        const std::string why = impl->lastError;
-        fs::path moved = moveAside(impl->file);
-        if (moved.empty()) return inMemory(file + " cannot be used (" + why + ") and could not be moved aside");
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            fs::path companion = file + suffix;
-            if (fs::exists(companion, ec)) fs::rename(companion, moved.string() + suffix, ec);
-        }
-        logLine("Settings: " + file + " could not be read as a settings database (" + why + "); moved it to " +
-                moved.string() + " and started a fresh store");
-        if (impl->openAt(file) != OpenResult::ok)
-            return inMemory("a fresh " + file + " could not be made (" + impl->lastError + ")");
+    // SQLite would open a write-protected file read-only and make its WAL index just as
+    // protected, which would outlast the protection of the file itself.
+    if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+        return keepFile("it is write-protected: " + errnoText(errno));
+    switch (impl->openAt(file, true)) {
+    case OpenResult::ok:
+        return made();
+    case OpenResult::failed:
+        return keepFile(impl->lastError);
+    case OpenResult::damaged:
+        break;
     }
-    return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(impl)));
+    const std::string why = impl->lastError;
+    fs::path moved = moveAside(impl->file);
+    if (moved.empty()) return inMemory(file + " cannot be used (" + why + ") and could not be moved aside");
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::path companion = file + suffix;
+        if (fs::exists(companion, ec)) fs::rename(companion, moved.string() + suffix, ec);
+    }
+    logLine("Settings: " + file + " could not be read as a settings database (" + why + "); moved it to " +
+            moved.string() + " and started a fresh store");
+    if (impl->openAt(file, true) != OpenResult::ok)
+        return inMemory("a fresh " + file + " could not be made (" + impl->lastError + ")");
+    return made();
 }
 
 SqliteSettingsStore::SqliteSettingsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -428,9 +562,14 @@ SqliteSettingsStore::~SqliteSettingsStore() = default;
 
 const fs::path& SqliteSettingsStore::file() const { return impl_->file; }
 bool SqliteSettingsStore::persistent() const { return !impl_->file.empty(); }
+bool SqliteSettingsStore::readOnly() const { return impl_->readOnly; }
 
 std::optional<std::string> SqliteSettingsStore::readString(std::string_view key) const {
     std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->pending.find(key); it != impl_->pending.end()) {
+        const std::string* s = it->second ? std::get_if<std::string>(&*it->second) : nullptr;
+        return s ? std::optional(*s) : std::nullopt;
+    }
     if (!impl_->db) return std::nullopt;
     return impl_->withRow(key, [&](sqlite3_stmt* s) -> std::optional<std::string> {
         switch (sqlite3_column_type(s, 0)) {
@@ -447,6 +586,10 @@ std::optional<std::string> SqliteSettingsStore::readString(std::string_view key)
 
 std::optional<std::int32_t> SqliteSettingsStore::readInt(std::string_view key) const {
     std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->pending.find(key); it != impl_->pending.end()) {
+        const std::int32_t* i = it->second ? std::get_if<std::int32_t>(&*it->second) : nullptr;
+        return i ? std::optional(*i) : std::nullopt;
+    }
     if (!impl_->db) return std::nullopt;
     return impl_->withRow(key, [&](sqlite3_stmt* s) -> std::optional<std::int32_t> {
         if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return std::nullopt;
@@ -458,40 +601,47 @@ std::optional<std::int32_t> SqliteSettingsStore::readInt(std::string_view key) c
 
 bool SqliteSettingsStore::contains(std::string_view key) const {
     std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->pending.find(key); it != impl_->pending.end()) return it->second.has_value();
     if (!impl_->db) return false;
     return impl_->withRow(key, [](sqlite3_stmt*) -> std::optional<bool> { return true; }).value_or(false);
 }
 
-bool SqliteSettingsStore::writeString(std::string_view key, std::string_view value) {
+bool SqliteSettingsStore::writeAll(std::span<const SettingsWrite> writes) {
     std::lock_guard lock(impl_->mutex);
+    if (impl_->readOnly) {  // said once when the store was opened
+        for (const SettingsWrite& w : writes) impl_->pending.insert_or_assign(std::string(w.key), Pending(toValue(w)));
+        return false;
+    }
     if (!impl_->db) return false;
-    sqlite3_stmt* s = impl_->upsertStmt;
-    if (isSealed(key)) {
-        if (!impl_->keyForWriting()) {
-            logLine("Settings: \"" + std::string(key) + "\" was not stored: no key to seal it with");
+    for (const SettingsWrite& w : writes)
+        if (isSealed(w.key) && !impl_->keyForWriting()) {
+            logLine("Settings: \"" + std::string(w.key) + "\" was not stored: no key to seal it with");
             return false;
         }
-        std::vector<unsigned char> sealed = impl_->seal(value);
-        Impl::bindKey(s, key);
-        sqlite3_bind_blob(s, 2, sealed.data(), int(sealed.size()), SQLITE_TRANSIENT);
-        return impl_->step(s, "store", key);
+    if (writes.size() == 1) return impl_->upsert(writes.front());
+    if (!impl_->exec("BEGIN IMMEDIATE")) {
+        logLine("Settings: could not start storing " + std::to_string(writes.size()) + " values: " + impl_->lastError);
+        return false;
     }
-    Impl::bindKey(s, key);
-    sqlite3_bind_text(s, 2, textOrEmpty(value), int(value.size()), SQLITE_TRANSIENT);
-    return impl_->step(s, "store", key);
-}
-
-bool SqliteSettingsStore::writeInt(std::string_view key, std::int32_t value) {
-    std::lock_guard lock(impl_->mutex);
-    if (!impl_->db) return false;
-    sqlite3_stmt* s = impl_->upsertStmt;
-    Impl::bindKey(s, key);
-    sqlite3_bind_int64(s, 2, value);
-    return impl_->step(s, "store", key);
+    for (const SettingsWrite& w : writes)
+        if (!impl_->upsert(w)) {
+            impl_->rollback();
+            return false;
+        }
+    if (!impl_->exec("COMMIT")) {
+        logLine("Settings: could not store " + std::to_string(writes.size()) + " values: " + impl_->lastError);
+        impl_->rollback();
+        return false;
+    }
+    return true;
 }
 
 bool SqliteSettingsStore::erase(std::string_view key) {
     std::lock_guard lock(impl_->mutex);
+    if (impl_->readOnly) {
+        impl_->pending.insert_or_assign(std::string(key), Pending());
+        return false;
+    }
     if (!impl_->db) return false;
     sqlite3_stmt* s = impl_->deleteStmt;
     Impl::bindKey(s, key);

@@ -121,7 +121,7 @@ std::size_t countLines(const tapete::platform::LogCapture& log, std::string_view
 }
 
 const Json kIdentidad = {{"id", "u-17"},    {"name", "Ana"}, {"token", "s3creto-tok"},
-                         {"idavatar", -1},  {"voz", 1},      {"puntos", 42.9}};
+                         {"idavatar", -1},  {"voz", 1},      {"puntos", 42}};
 
 class Camera : public ::testing::Test {
 protected:
@@ -200,15 +200,19 @@ TEST_F(Camera, SyncIsStoredAndTheNextStartIdentifiesWithTheStoredIdAndToken) {
     EXPECT_EQ(server.count("connection"), 2u);
 }
 
-TEST_F(Camera, SyncNumbersAreConverted) {
+TEST_F(Camera, SyncNumbersAreStoredAsTheWholeNumbersSent) {
     struct Case {
         Json idavatar, voz, puntos;
         std::string storedIdavatar;
         int storedVoz, storedPuntos;
     };
     const std::vector<Case> cases = {
-        {3, 0, 0, "3", 0, 0},           {-1, 1, 7, "-1", 1, 7},       {12.0, 1.9, -2.5, "12", 1, -2},
-        {2.5, 0.2, 99.99, "2.5", 0, 99}, {0, -0.5, 123456, "0", 0, 123456},
+        {3, 0, 0, "3", 0, 0},
+        {-1, 1, 7, "-1", 1, 7},
+        {12.0, 1.0, -2.0, "12", 1, -2},
+        {0, -0.0, 123456, "0", 0, 123456},
+        {16777217, 0, 2147483647, "16777217", 0, 2147483647},  // exact, not through a 32-bit real
+        {1e3, 0, -2147483648.0, "1000", 0, -2147483647 - 1},
     };
     ServidorGuion server;
     ASSERT_NE(server.port(), 0);
@@ -247,7 +251,10 @@ TEST_F(Camera, SyncThatLacksAMemberOrHasAWrongTypeChangesNothing) {
         bad.push_back(p);
     }
     for (const auto& [member, value] : std::vector<std::pair<std::string, Json>>{
-             {"idavatar", "3"}, {"name", 5}, {"token", nullptr}, {"puntos", "42"}, {"voz", true}}) {
+             {"idavatar", "3"}, {"name", 5}, {"token", nullptr}, {"puntos", "42"}, {"voz", true},
+             // Stored numbers are taken only whole and within 32 bits, never cut or clamped.
+             {"idavatar", 1e39}, {"idavatar", 2.5}, {"voz", 2.9}, {"puntos", 99.99},
+             {"puntos", 2147483648.0}, {"voz", -1e20}, {"puntos", 4294967296u}}) {
         Json p = kIdentidad;
         p[member] = value;
         bad.push_back(p);

@@ -8,11 +8,13 @@
 
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
+#include "StoreFiles.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
 using tapete::platform::LogCapture;
 using tapete::platform::SqliteSettingsStore;
+using namespace tapete::testing;
 
 namespace {
 
@@ -31,24 +33,12 @@ std::string rawValue(const fs::path& db, const char* key) {
     return out;
 }
 
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Every file of the store (database, WAL) as one byte string.
 std::string storeBytes(const fs::path& dir) {
     std::string all;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().filename().string().starts_with("settings.db")) all += readBytes(e.path());
     return all;
-}
-
-std::vector<fs::path> filesStartingWith(const fs::path& dir, std::string_view prefix) {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path());
-    return out;
 }
 
 class SettingsStoreTest : public ::testing::Test {
@@ -288,6 +278,83 @@ TEST_F(SettingsStoreTest, DataDirectoryIsCreated) {
     auto s = SqliteSettingsStore::open(dir.path() / "deep" / "er" / "tapete");
     EXPECT_TRUE(s->persistent());
     EXPECT_TRUE(fs::exists(dir.path() / "deep/er/tapete/settings.db"));
+}
+
+TEST_F(SettingsStoreTest, AGroupWriteStoresEveryValueOrNone) {
+    const fs::path db = dir.path() / "settings.db";
+    {
+        auto s = open();
+        ASSERT_TRUE(storeIdentity(*s, identity(1)));
+        ASSERT_TRUE(storeIdentity(*s, identity(2)));
+        EXPECT_EQ(storedIdentity(*s), identity(2));
+        EXPECT_TRUE(s->setAll({}));
+    }
+    EXPECT_EQ(storedIdentity(*open()), identity(2));
+
+    // The fifth of six values is refused: the four before it must not stay stored.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON settings WHEN NEW.key = 'voz' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+    {
+        LogCapture log;
+        auto s = open();
+        EXPECT_FALSE(storeIdentity(*s, identity(3)));
+        EXPECT_TRUE(log.contains("could not store \"voz\"")) << log.text();
+        EXPECT_EQ(storedIdentity(*s), identity(2));
+        // The store is still usable after the failed group.
+        EXPECT_TRUE(s->setString("nick", "Ana"));
+    }
+    auto s = open();
+    EXPECT_EQ(s->getString("nick"), "Ana");
+    EXPECT_EQ(s->getString("id"), "id-2");
+    EXPECT_EQ(s->getString("token"), "token-2");
+}
+
+TEST_F(SettingsStoreTest, AKeyFileOthersMayReadIsMadePrivate) {
+    const fs::path keyFile = dir.path() / "settings.key";
+    ASSERT_TRUE(open()->setString("token", "secret-one"));
+    for (mode_t loose : {0644, 0640, 0604, 0666}) {
+        SCOPED_TRACE(loose);
+        ASSERT_EQ(::chmod(keyFile.c_str(), loose), 0);
+        LogCapture log;
+        EXPECT_EQ(open()->getString("token"), "secret-one");
+        EXPECT_EQ(fs::status(keyFile).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(log.contains("could be read by others")) << log.text();
+        EXPECT_TRUE(log.contains("made it private (0600)")) << log.text();
+        EXPECT_EQ(log.text().find("secret-one"), std::string::npos);
+    }
+    // Already private: not a word.
+    LogCapture log;
+    EXPECT_EQ(open()->getString("token"), "secret-one");
+    EXPECT_TRUE(log.lines().empty()) << log.text();
+}
+
+TEST_F(SettingsStoreTest, ADanglingLinkInPlaceOfTheKeyFileIsReplaced) {
+    const fs::path keyFile = dir.path() / "settings.key";
+    const fs::path target = dir.path() / "gone" / "settings.key";
+    ASSERT_TRUE(open()->setString("token", "secret-one"));
+    fs::remove(keyFile);
+    fs::create_symlink(target, keyFile);
+
+    LogCapture log;
+    {
+        auto s = open();
+        EXPECT_EQ(s->getString("token"), std::nullopt);  // sealed with a key that is gone
+        EXPECT_TRUE(s->setString("token", "secret-two"));
+        EXPECT_EQ(s->getString("token"), "secret-two");
+    }
+    EXPECT_TRUE(log.contains("was a link to the missing " + target.string())) << log.text();
+    EXPECT_TRUE(log.contains("replaced the link with a new key file")) << log.text();
+    EXPECT_FALSE(fs::is_symlink(keyFile));
+    EXPECT_TRUE(fs::is_regular_file(keyFile));
+    EXPECT_EQ(fs::status(keyFile).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(target)) << "the link's target is not created";
+    EXPECT_EQ(open()->getString("token"), "secret-two");
 }
 
 }  // namespace

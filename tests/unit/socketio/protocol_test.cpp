@@ -150,7 +150,7 @@ TEST(ProtocolReaders, NumbersAreRealsCutTowardZero) {
 TEST(ProtocolReaders, GoodPayloads) {
   {
     auto id = ReadSincronizarDatos(
-        J(R"({"id":"u7","name":"Ana","token":"t0k","idavatar":-1,"voz":1,"puntos":41.8,"extra":true})"));
+        J(R"({"id":"u7","name":"Ana","token":"t0k","idavatar":-1,"voz":1,"puntos":41.0,"extra":true})"));
     ASSERT_TRUE(id);
     EXPECT_EQ(id->id, "u7");
     EXPECT_EQ(id->name, "Ana");
@@ -316,6 +316,14 @@ TEST(ProtocolReaders, RejectMissingMembersAndWrongTypes) {
   const Reader roster = [](const Json& p) { return ReadDatosJugadores(p).has_value(); };
   const Reader ganador = [](const Json& p) { return ReadGanadorJuegoCliente(p).has_value(); };
 
+  const Reader mensual = [](const Json& p) { return ReadRecibirRankingMensual(p).has_value(); };
+  const Reader posicion = [](const Json& p) { return ReadRecibirMiPosicionRanking(p).has_value(); };
+  const Reader ganadores = [](const Json& p) { return ReadRecibirRankingGanadores(p).has_value(); };
+
+  const Json mensualOk = J(R"({"users":[{"id":"a","nick":"A","puntosmes":9},{"id":"b","nick":"B","puntosmes":5},
+        {"id":"c","nick":"C","puntosmes":1}]})");
+  const Json posicionOk = J(R"({"users":[{"posicion":7,"puntosmes":5}]})");
+  const Json ganadoresOk = J(R"({"users":[{"id":"a","nick":"A","mes":"202402"},{"id":"b","nick":"B","mes":"202403"}]})");
   const Json syncOk = J(R"({"id":"u","name":"n","token":"t","idavatar":2,"voz":0,"puntos":0})");
   const Json rosterOk = J(R"({"jugadores":{"0":1,"1":2,"2":3,"3":4},"juegosequiporojo":0,"juegosequipoazul":0})");
   const Json ganadorOk = J(R"({"ganador":"Rojo","bazas":[2,1,2,0],"puntosequiporojo":70,
@@ -333,6 +341,12 @@ TEST(ProtocolReaders, RejectMissingMembersAndWrongTypes) {
       {"sync without token", &sync, syncOk, "/token", {}, R"(SincronizarDatos: payload ignored, member "token" missing)"},
       {"sync idavatar as text", &sync, syncOk, "/idavatar", Json("2"), R"(member "idavatar" is a string, expected a number)"},
       {"sync name as number", &sync, syncOk, "/name", Json(5), R"(member "name" is a number, expected a string)"},
+      // Its numbers are stored: only whole numbers within 32 bits.
+      {"sync idavatar huge", &sync, syncOk, "/idavatar", Json(1e39), R"(member "idavatar" is 1e+39, outside the 32-bit range)"},
+      {"sync voz fraction", &sync, syncOk, "/voz", Json(2.9), R"(member "voz" is 2.9, expected a whole number)"},
+      {"sync puntos past int32", &sync, syncOk, "/puntos", Json(2147483648LL), R"(member "puntos" is 2147483648, outside the 32-bit range)"},
+      {"sync puntos unsigned", &sync, syncOk, "/puntos", Json(18446744073709551615ULL), R"(member "puntos" is 18446744073709551615, outside the 32-bit range)"},
+      {"sync puntos below int32", &sync, syncOk, "/puntos", Json(-2147483649.0), R"(member "puntos" is -2147483649.0, outside the 32-bit range)"},
       {"game without mano", &datosPartida, DatosPartidaOk(), "/mano", {}, R"(own DatosPartida: payload ignored, member "mano" missing)"},
       {"game card suit number", &datosPartida, DatosPartidaOk(), "/juego/cartas/3/palo", Json(1), R"(member "juego.cartas[3].palo" is a number)"},
       {"game card without value", &datosPartida, DatosPartidaOk(), "/juego/cartas/19/valor", {}, R"(member "juego.cartas[19].valor" missing)"},
@@ -340,7 +354,8 @@ TEST(ProtocolReaders, RejectMissingMembersAndWrongTypes) {
       {"game free seat", &datosPartida, DatosPartidaOk(), "/jugadores/2", Json(0), R"(member "jugadores.2" is a number, expected an object)"},
       {"game idavatar as number", &datosPartida, DatosPartidaOk(), "/jugadores/1/idavatar", Json(-1), R"(member "jugadores.1.idavatar" is a number, expected a string)"},
       {"game voz missing", &datosPartida, DatosPartidaOk(), "/jugadores/3/voz", {}, R"(member "jugadores.3.voz" missing)"},
-      {"game jugadores array", &datosPartida, DatosPartidaOk(), "/jugadores", Json::array({1, 2, 3, 4}), R"(member "jugadores[0]" is a number, expected an object)"},
+      {"game jugadores array", &datosPartida, DatosPartidaOk(), "/jugadores", Json::array({1, 2, 3, 4}), R"(member "jugadores" is an array, expected an object)"},
+      {"game seat before seat 0", &datosPartida, DatosPartidaOk(), "/jugadores", J(R"({"x":1,"0":{},"1":{},"2":{},"3":{}})"), R"(member "jugadores.0" missing at position 0 (found "x"))"},
       {"game juego not object", &datosPartida, DatosPartidaOk(), "/juego", Json("x"), R"(member "juego" is a string, expected an object)"},
       {"reconnect apostando number", &reconectar, ReconectarOk(), "/message/apostando", Json(0), R"(member "message.apostando" is a number, expected a boolean)"},
       {"reconnect no declarer", &reconectar, ReconectarOk(), "/message/juego/jugadorapuesta", {}, R"(member "message.juego.jugadorapuesta" missing)"},
@@ -355,10 +370,20 @@ TEST(ProtocolReaders, RejectMissingMembersAndWrongTypes) {
       {"lobby seat text", &mesas, MesasOk(), "/Mesas/M-9/jugadores/1", Json("libre"), R"(member "Mesas.M-9.jugadores.1" is a string, expected an object)"},
       {"lobby seat missing", &mesas, MesasOk(), "/Mesas/M-9/jugadores/3", {}, R"(member "Mesas.M-9.jugadores.3" missing)"},
       {"roster scores missing", &roster, rosterOk, "/juegosequipoazul", {}, R"(DatosJugadores: payload ignored, member "juegosequipoazul" missing)"},
-      {"roster three seats", &roster, rosterOk, "/jugadores/3", {}, R"(member "jugadores[3]" missing)"},
+      {"roster three seats", &roster, rosterOk, "/jugadores/3", {}, R"(member "jugadores.3" missing)"},
+      // Read by name and by position: the two must agree.
+      {"roster seats swapped", &roster, rosterOk, "/jugadores", J(R"({"1":2,"0":1,"2":3,"3":4})"), R"(member "jugadores.0" missing at position 0 (found "1"))"},
+      {"roster seat misnamed", &roster, rosterOk, "/jugadores", J(R"({"0":1,"1":2,"2":3,"4":4})"), R"(member "jugadores.3" missing at position 3 (found "4"))"},
+      {"lobby seats swapped", &mesas, MesasOk(), "/Mesas/M-3/jugadores", J(R"({"0":{"name":"a"},"2":1,"1":0,"3":2})"), R"(member "Mesas.M-3.jugadores.1" missing at position 1 (found "2"))"},
       {"result bazas short", &ganador, ganadorOk, "/bazas/3", {}, R"(member "bazas[3]" missing)"},
       {"result bazas object", &ganador, ganadorOk, "/bazas", Json::object(), R"(member "bazas" is an object, expected an array)"},
       {"result winner null", &ganador, ganadorOk, "/ganador", Json(nullptr), R"(member "ganador" is null, expected a string)"},
+      // A ranking list is taken whole or not at all: a bad entry anywhere rejects it.
+      {"ranking null entry", &mensual, mensualOk, "/users/1", Json(nullptr), R"(RecibirRankingMensual: payload ignored, member "users[1]" is null, expected an object)"},
+      {"ranking null last entry", &mensual, mensualOk, "/users/2", Json(nullptr), R"(member "users[2]" is null, expected an object)"},
+      {"ranking entry without nick", &mensual, mensualOk, "/users/1/nick", {}, R"(member "users[1].nick" missing)"},
+      {"own position entry number", &posicion, posicionOk, "/users/0", Json(3), R"(RecibirMiPosicionRanking: payload ignored, member "users[0]" is a number, expected an object)"},
+      {"winners month number", &ganadores, ganadoresOk, "/users/1/mes", Json(202403), R"(RecibirRankingGanadores: payload ignored, member "users[1].mes" is a number, expected a string)"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE((*c.reader)(c.good)) << c.what << " (the good payload)";
