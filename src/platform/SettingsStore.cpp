@@ -519,6 +519,9 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const fs::path& d
                     "); it is read but not changed in this run, and tried again at the next start");
             return made();
         }
+        std::error_code ec;
+        if (fs::status(impl->file, ec).type() == fs::file_type::not_found)
+            return inMemory(file + " cannot be made (" + why + "); it is tried again at the next start");
         return inMemory(file + " cannot be used (" + why + "); it is left as it is and tried again at the next start");
     };
 

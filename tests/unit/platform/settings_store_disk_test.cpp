@@ -143,6 +143,39 @@ TEST(SettingsStoreDisk, NoPermissionKeepsTheStoreAndUsesWhatCanBeRead) {
     }
 }
 
+// Someone else's key file that others may read cannot be made private: it is not used, and the
+// next token gets a key of its own.
+TEST(SettingsStoreDisk, AnotherUsersKeyFileOthersMayReadIsRefused) {
+    if (!runningAsRoot()) GTEST_SKIP() << "needs a key file owned by another user, which takes root to make";
+    TempDir dir;
+    const fs::path keyFile = dir.path() / "settings.key";
+    ASSERT_TRUE(openStore(dir.path())->setString("token", "secret-one"));
+    giveToNobody(dir.path());
+    ASSERT_EQ(::chown(keyFile.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(keyFile.c_str(), 0644), 0);
+    const std::string original = readBytes(keyFile);
+    const std::string report = inChild([&](Checks& c) {
+        if (!dropToNobody()) return c.expect(false, "could not become an ordinary user");
+        LogCapture log;
+        {
+            auto s = openStore(dir.path());
+            c.expect(!s->getString("token"), "the token sealed with a key others could read is not opened");
+            c.expect(log.contains("others may read it (mode 0644) and it could not be made private"),
+                     "the log says why:\n" + log.text());
+            c.expect(s->setString("token", "secret-two"), "a new token is stored");
+        }
+        c.expect(openStore(dir.path())->getString("token") == "secret-two", "under a new key");
+        const auto moved = filesStartingWith(dir.path(), "settings.key.corrupt-");
+        c.expect(moved.size() == 1 && readBytes(moved[0]) == original, "the refused key file is kept aside");
+        c.expect(log.text().find("secret-") == std::string::npos, "no token in the log");
+    });
+    EXPECT_EQ(report, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // A writer that syncs one identity after another, killed at random moments: every start after a
 // kill finds one whole sync, never the id of one with the token of another.
 TEST(SettingsStoreDisk, AKillDuringASyncLeavesOneWholeIdentity) {
