@@ -26,11 +26,6 @@ public:
                 made.player.nick = candidate;
                 players_.emplace(made.player.id, Record{made.player, hash});
                 return true;
-            },
-            [&]() -> StoreResult<std::vector<std::string>> {
-                std::vector<std::string> keys;
-                for (const auto& [key, id] : nicks_) keys.push_back(key);
-                return keys;
             });
         if (!nick) return nick.failure();
         return made;
@@ -88,9 +83,19 @@ public:
     StoreResult<std::vector<MonthLine>> monthTop(std::string_view month, int limit) override {
         std::lock_guard lock(mutex_);
         if (!validMonth(month)) return badMonth(month);
-        auto lines = ranked(month);
-        if (limit < 0) limit = 0;
-        if (lines.size() > static_cast<std::size_t>(limit)) lines.resize(static_cast<std::size_t>(limit));
+        std::vector<MonthLine> lines;
+        auto m = months_.find(month);
+        if (m == months_.end() || limit <= 0) return lines;
+        // Sort references; copy only the lines handed out.
+        using Entry = const std::pair<const std::string, std::int64_t>*;
+        std::vector<Entry> entries;
+        entries.reserve(m->second.size());
+        for (const auto& e : m->second) entries.push_back(&e);
+        const auto n = std::min(entries.size(), static_cast<std::size_t>(limit));
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end(),
+                          [](Entry a, Entry b) { return ahead(a->second, a->first, b->second, b->first); });
+        for (std::size_t i = 0; i < n; ++i)
+            lines.push_back({entries[i]->first, players_.find(entries[i]->first)->second.player.nick, entries[i]->second});
         return lines;
     }
 
@@ -98,10 +103,13 @@ public:
         std::lock_guard lock(mutex_);
         if (!validMonth(month)) return badMonth(month);
         if (players_.find(id) == players_.end()) return unknownPlayer();
-        auto lines = ranked(month);
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].id == id) return MonthPosition{static_cast<std::int64_t>(i + 1), lines[i].puntosmes};
-        return MonthPosition{};
+        auto m = months_.find(month);
+        if (m == months_.end()) return MonthPosition{};
+        auto mine = m->second.find(id);
+        if (mine == m->second.end()) return MonthPosition{};
+        std::int64_t before = 0;
+        for (const auto& [other, pts] : m->second) before += ahead(pts, other, mine->second, mine->first);
+        return MonthPosition{before + 1, mine->second};
     }
 
     StoreResult<std::optional<WinnerLine>> recordMonthWinner(std::string_view month) override {
@@ -109,9 +117,12 @@ public:
         if (!validMonth(month)) return badMonth(month);
         auto won = winners_.find(month);
         if (won == winners_.end()) {
-            auto lines = ranked(month);
-            if (lines.empty()) return std::optional<WinnerLine>{};
-            won = winners_.emplace(std::string(month), lines.front().id).first;
+            auto m = months_.find(month);
+            if (m == months_.end() || m->second.empty()) return std::optional<WinnerLine>{};
+            auto best = m->second.begin();
+            for (auto it = m->second.begin(); it != m->second.end(); ++it)
+                if (ahead(it->second, it->first, best->second, best->first)) best = it;
+            won = winners_.emplace(std::string(month), best->first).first;
         }
         return std::optional<WinnerLine>{line(won->first, won->second)};
     }
@@ -129,14 +140,9 @@ private:
         TokenHash token;
     };
 
-    std::vector<MonthLine> ranked(std::string_view month) const {
-        std::vector<MonthLine> lines;
-        auto m = months_.find(month);
-        if (m == months_.end()) return lines;
-        for (const auto& [id, pts] : m->second) lines.push_back({id, players_.find(id)->second.player.nick, pts});
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const MonthLine& a, const MonthLine& b) { return a.puntosmes > b.puntosmes; });
-        return lines;  // the map gave them by id, so ties stay in id order
+    // The ranking order: more points first, then the smaller id.
+    static bool ahead(std::int64_t points, const std::string& id, std::int64_t otherPoints, const std::string& otherId) {
+        return points != otherPoints ? points > otherPoints : id < otherId;
     }
 
     WinnerLine line(const std::string& month, const std::string& id) const {
@@ -146,7 +152,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, Record, std::less<>> players_;
     std::map<std::string, std::string, std::less<>> nicks_;  // nickKey -> id
-    std::map<std::string, std::map<std::string, std::int64_t>, std::less<>> months_;
+    std::map<std::string, std::map<std::string, std::int64_t, std::less<>>, std::less<>> months_;
     std::map<std::string, std::string, std::less<>> winners_;  // month -> id
 };
 

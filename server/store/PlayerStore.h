@@ -33,7 +33,7 @@ enum class StoreError {
     wrongToken,     // the id exists, the token does not verify
     nickTaken,      // another player holds that nick (in any letter case)
     badValue,       // an argument the store refuses (a month that is not "yyyyMM", negative points)
-    noFreeNick,     // every default nick is in use
+    noFreeNick,     // no free default nick was found (only with most of a billion in use)
     unavailable,    // the database could not be reached or failed
 };
 
@@ -104,8 +104,8 @@ class PlayerStore {
 public:
     virtual ~PlayerStore() = default;
 
-    // A new player: random id, random token, a free default nick ("Jugador" and 4 digits),
-    // "idavatar" -1, "voz" 0, no points.
+    // A new player: random id, random token, a free default nick ("Jugador" and 4 random digits;
+    // a digit more each time 4 are crowded), "idavatar" -1, "voz" 0, no points.
     virtual StoreResult<NewPlayer> createPlayer() = 0;
     // The player with that id when the token verifies.
     virtual StoreResult<StoredPlayer> verifyPlayer(std::string_view id, std::string_view token) = 0;

@@ -95,15 +95,6 @@ public:
                              {made.player.id, candidate, key, hash.salt, hash.hash});
                 if (!r) return r.failure();
                 return affected(*r) == 1;
-            },
-            [&]() -> StoreResult<std::vector<std::string>> {
-                auto r = run("SELECT nick_key FROM players WHERE length(nick_key) = 11 AND "
-                             "substr(nick_key, 1, 7) = 'jugador'",
-                             {});
-                if (!r) return r.failure();
-                std::vector<std::string> keys;
-                for (int i = 0; i < PQntuples(r->get()); ++i) keys.push_back(PQgetvalue(r->get(), i, 0));
-                return keys;
             });
         if (!nick) return nick.failure();
         made.player.nick = *nick;

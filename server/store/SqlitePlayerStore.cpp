@@ -108,15 +108,6 @@ public:
                 if (rc == SQLITE_DONE) return true;
                 if (isUniqueViolation()) return false;
                 return failed();
-            },
-            [&]() -> StoreResult<std::vector<std::string>> {
-                auto q = query("SELECT nick_key FROM players WHERE length(nick_key) = 11 AND substr(nick_key, 1, 7) = 'jugador'");
-                if (!q) return failed();
-                std::vector<std::string> keys;
-                int rc;
-                while ((rc = q->step()) == SQLITE_ROW) keys.push_back(q->columnText(0));
-                if (rc != SQLITE_DONE) return failed();
-                return keys;
             });
         if (!nick) return nick.failure();
         made.player.nick = *nick;

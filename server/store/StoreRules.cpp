@@ -72,49 +72,20 @@ std::string randomHex(std::size_t bytes) {
     return toHex(buf.data(), buf.size());
 }
 
-std::string defaultNick(int number) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "Jugador%04d", number);
-    return buf;
-}
-
-int randomDefaultNickNumber() {
+StoreResult<std::string> placeWithDefaultNick(const std::function<StoreResult<bool>(const std::string&)>& insert) {
     initSodium();
-    return static_cast<int>(randombytes_uniform(kDefaultNickCount));
-}
-
-StoreResult<std::string> placeWithDefaultNick(
-    const std::function<StoreResult<bool>(const std::string&)>& insert,
-    const std::function<StoreResult<std::vector<std::string>>()>& takenNickKeys) {
-    for (int i = 0; i < kRandomNickTries; ++i) {
-        auto nick = defaultNick(randomDefaultNickNumber());
-        auto stored = insert(nick);
-        if (!stored) return stored.failure();
-        if (*stored) return nick;
-    }
-    // Crowded: take the free numbers in order. Another server may take one first, so go on.
-    auto taken = takenNickKeys();
-    if (!taken) return taken.failure();
-    std::vector<bool> used(kDefaultNickCount, false);
-    for (const auto& key : *taken) {
-        const std::string_view k = key;
-        if (k.size() != 11 || k.substr(0, 7) != "jugador") continue;
-        int n = 0;
-        bool digits = true;
-        for (char c : k.substr(7)) {
-            digits = digits && c >= '0' && c <= '9';
-            n = n * 10 + (c - '0');
+    std::uint32_t bound = 1;
+    for (int i = 0; i < kDefaultNickDigits; ++i) bound *= 10;
+    for (int digits = kDefaultNickDigits; digits <= kMostDefaultNickDigits; ++digits, bound *= 10) {
+        for (int i = 0; i < kRandomNickTries; ++i) {
+            char nick[24];
+            std::snprintf(nick, sizeof nick, "Jugador%0*u", digits, randombytes_uniform(bound));
+            auto stored = insert(nick);
+            if (!stored) return stored.failure();
+            if (*stored) return std::string(nick);
         }
-        if (digits) used[static_cast<std::size_t>(n)] = true;
     }
-    for (int n = 0; n < kDefaultNickCount; ++n) {
-        if (used[static_cast<std::size_t>(n)]) continue;
-        auto nick = defaultNick(n);
-        auto stored = insert(nick);
-        if (!stored) return stored.failure();
-        if (*stored) return nick;
-    }
-    return fail(StoreError::noFreeNick, "every default nick is in use");
+    return fail(StoreError::noFreeNick, "no free default nick found");
 }
 
 TokenHash hashToken(std::string_view token) {

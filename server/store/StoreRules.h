@@ -19,20 +19,15 @@ bool validMonth(std::string_view month);
 // `bytes` random bytes from the system's cryptographic source, as lower-case hex.
 std::string randomHex(std::size_t bytes);
 
-// "Jugador" and four digits.
-constexpr int kDefaultNickCount = 10000;
-std::string defaultNick(int number);
-// A random default-nick number, below kDefaultNickCount.
-int randomDefaultNickNumber();
-// How many random default nicks a store tries before it looks for a free one in order.
-constexpr int kRandomNickTries = 16;
-
-// Finds a free default nick and stores the new player under it: random numbers first, then the
-// free numbers in order. `insert(nick)` gives true when it stored the player, false when the nick
-// was taken meanwhile (another server), or a failure; `takenNickKeys()` gives the nick keys in use
-// that look like default nicks. Gives the nick stored.
-StoreResult<std::string> placeWithDefaultNick(const std::function<StoreResult<bool>(const std::string&)>& insert,
-                                              const std::function<StoreResult<std::vector<std::string>>()>& takenNickKeys);
+// Finds a free default nick ("Jugador" and four digits) and stores the new player under it.
+// Numbers are drawn at random; after kRandomNickTries taken ones the number gets a digit more,
+// so a crowded server (or a client asking for identity after identity) still gets players in.
+// `insert(nick)` gives true when it stored the player, false when the nick was taken (maybe by
+// another server a moment ago), or a failure. Gives the nick stored.
+constexpr int kDefaultNickDigits = 4;
+constexpr int kMostDefaultNickDigits = 9;
+constexpr int kRandomNickTries = 24;
+StoreResult<std::string> placeWithDefaultNick(const std::function<StoreResult<bool>(const std::string&)>& insert);
 
 constexpr std::size_t kIdBytes = 16;
 constexpr std::size_t kTokenBytes = 32;

@@ -185,6 +185,8 @@ private:
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        // The tools run in our folder: the caller's may be closed to the PostgreSQL user.
+        posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
         pid_t pid = 0;
         const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);

@@ -43,6 +43,19 @@ struct SqliteKind {
         return all;
     }
     std::filesystem::path file() const { return dir.path() / "players.db"; }
+    // Players Jugador0000 to Jugador9999, written past the store.
+    bool occupyFourDigitNicks() const {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(file().c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db,
+                               "INSERT INTO players (id, nick, nick_key, token_salt, token_hash) "
+                               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+                               "SELECT printf('x%d', i), printf('Jugador%04d', i), printf('jugador%04d', i), '', '' "
+                               "FROM n",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
 
     TempDir dir;
 };
@@ -85,6 +98,13 @@ struct PostgresKind {
             .query(database, "SELECT p::text FROM players p UNION ALL SELECT m::text FROM month_points m "
                              "UNION ALL SELECT w::text FROM month_winners w")
             .value_or("");
+    }
+
+    bool occupyFourDigitNicks() {
+        return server().exec(database,
+                             "INSERT INTO players (id, nick, nick_key, token_salt, token_hash) "
+                             "SELECT 'x' || i, 'Jugador' || lpad(i::text, 4, '0'), 'jugador' || lpad(i::text, 4, '0'), "
+                             "'', '' FROM generate_series(0, 9999) i");
     }
 
     std::string database;

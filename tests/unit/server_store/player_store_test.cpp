@@ -1,5 +1,8 @@
 // One table of behaviours, run against every store.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -370,6 +373,52 @@ TYPED_TEST(SharedStoreTest, EverythingSurvivesReopening) {
     EXPECT_EQ(*v, (StoredPlayer{p.player.id, "Duradera", 30, 0, 12}));
     EXPECT_EQ(reopened->winners()->size(), 1u);
     EXPECT_EQ(*reopened->monthPosition(p.player.id, "202701"), (MonthPosition{1, 12}));
+}
+
+// A server killed right after its answers: everything it answered for is there.
+TYPED_TEST(SharedStoreTest, AKilledServerLosesNothingItAnswered) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        auto store = this->kind.open();
+        std::string report;
+        auto p = store ? store->createPlayer() : StoreResult<NewPlayer>(StoreFailure{StoreError::unavailable, ""});
+        if (p.ok() && store->changeNick(p->player.id, "Superviviente").ok() &&
+            store->addMatchPoints(p->player.id, 17, "202702").ok())
+            report = p->player.id + " " + p->token;
+        if (::write(pipeFds[1], report.data(), report.size()) < 0) ::_exit(3);
+        ::raise(SIGKILL);  // no destructor, no close: the process just ends
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto space = report.find(' ');
+    ASSERT_NE(space, std::string::npos) << "the killed server did not finish its calls";
+    auto v = this->store->verifyPlayer(report.substr(0, space), report.substr(space + 1));
+    ASSERT_TRUE(v.ok()) << v.failure().message;
+    EXPECT_EQ(v->nick, "Superviviente");
+    EXPECT_EQ(v->puntos, 17);
+    EXPECT_EQ(*this->store->monthPosition(v->id, "202702"), (MonthPosition{1, 17}));
+}
+
+TYPED_TEST(SharedStoreTest, NewPlayersStillGetInWhenEveryFourDigitNickIsTaken) {
+    ASSERT_TRUE(this->kind.occupyFourDigitNicks());
+    std::set<std::string> nicks;
+    for (int i = 0; i < 3; ++i) {
+        auto p = this->create();
+        EXPECT_TRUE(std::regex_match(p.player.nick, std::regex("Jugador[0-9]{5}"))) << p.player.nick;
+        EXPECT_EQ(this->verified(p), p.player);
+        nicks.insert(p.player.nick);
+    }
+    EXPECT_EQ(nicks.size(), 3u);
 }
 
 TYPED_TEST(SharedStoreTest, TokensAreNotStoredInTheClear) {
