@@ -4,6 +4,7 @@
 #include "CanvasMain/MenuStyle.h"
 #include "CanvasMain/ReconexionVentana.h"
 #include "PopUp/PopUpStyle.h"
+#include "Scripts/IndicadorConexion.h"
 #include "engine/Button.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
@@ -30,7 +31,14 @@ void CanvasJugar::AbrirPantalla(const std::string& plantilla) {
 
 // "Mesa" and "Asiento" stay for the online table to read.
 void CanvasJugar::Reconectar() { AbrirPantalla(GameController); }
-void CanvasJugar::JugarOnLine() { AbrirPantalla(CanvasMesas); }
+// Without a server the lobby would wait for ever: the player is told instead.
+void CanvasJugar::JugarOnLine() {
+    if (!IndicadorConexion::enLinea(world())) {
+        if (conexion) conexion->Avisar();
+        return;
+    }
+    AbrirPantalla(CanvasMesas);
+}
 
 void CanvasJugar::JugarBots() {
     if (EmpezarMesaBots(world(), GameBots)) destroy(node());
@@ -89,6 +97,8 @@ void registerCanvasJugarTemplate(engine::World& world) {
         auto& salir = boton(opciones, "SalirCanvasJugar", "Volver");
         if (Node* cara = salir.node().findChild("Cara")) cara->setPanel({200, 190, 165, 255});
         salir.onClick.addListener([&pantalla] { pantalla.SalirCanvasJugar(); });
+
+        pantalla.conexion = &IndicadorConexion::add(root);
     });
 }
 

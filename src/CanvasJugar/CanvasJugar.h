@@ -12,6 +12,8 @@
 
 namespace tapete {
 
+class IndicadorConexion;
+
 class CanvasJugar : public engine::Behaviour {
 public:
     static constexpr std::string_view kTemplate = "CanvasJugar";
@@ -25,6 +27,8 @@ public:
 
     // The layer of the reconnect button; hidden until the test allows it.
     engine::Node* buttonreconexion = nullptr;
+    // Shows while the server cannot be reached; the online entry's message.
+    IndicadorConexion* conexion = nullptr;
 
     void start() override;
 

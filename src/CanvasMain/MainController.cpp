@@ -8,6 +8,7 @@
 #include "CanvasMain/ReconexionVentana.h"
 #include "CanvasMain/StoredKeys.h"
 #include "PopUp/PopUpStyle.h"
+#include "Scripts/IndicadorConexion.h"
 #include "engine/Button.h"
 #include "engine/Node.h"
 #include "platform/AppServices.h"
@@ -74,7 +75,14 @@ void MainController::AbrirPantalla(const std::string& plantilla) {
 }
 
 void MainController::Jugar() { AbrirPopUp(JugarPopUp); }
-void MainController::JugarOnLine() { AbrirPantalla(JOnLine); }
+// Without a server the lobby would wait for ever: the player is told instead.
+void MainController::JugarOnLine() {
+    if (!IndicadorConexion::enLinea(world())) {
+        if (conexion) conexion->Avisar();
+        return;
+    }
+    AbrirPantalla(JOnLine);
+}
 
 void MainController::JugarBots() {
     if (EmpezarMesaBots(world(), JBots)) destroy(node());
@@ -167,6 +175,8 @@ void registerCanvasMainTemplate(engine::World& world) {
             auto run = e->run;
             button.onClick.addListener([&controller, run] { (controller.*run)(); });
         }
+
+        controller.conexion = &IndicadorConexion::add(root);
 
         // Over everything else: the veil that dims the menu and stops clicks on it.
         Node& cortinilla = root.addChild("Cortinilla");

@@ -13,6 +13,8 @@
 
 namespace tapete {
 
+class IndicadorConexion;
+
 class MainController : public engine::Behaviour {
 public:
     static constexpr std::string_view kTemplate = "CanvasMain";
@@ -39,6 +41,8 @@ public:
     engine::Node* Cortinilla = nullptr;
     // The reconnection offer while it is open.
     engine::NodeRef reconexion;
+    // Shows while the server cannot be reached; the online entry's message.
+    IndicadorConexion* conexion = nullptr;
 
     // Offers to go back to the online table when the stored "HoraConexion" is recent.
     void start() override;

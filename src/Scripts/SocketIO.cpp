@@ -28,7 +28,9 @@ sio::ClientOptions SocketIO::defaultOptions() {
 }
 
 SocketIO::SocketIO(std::string server, sio::ClientOptions options)
-    : server_(std::move(server)), client_(std::make_unique<sio::Client>(options)) {}
+    : server_(std::move(server)), client_(std::make_unique<sio::Client>(options)) {
+    client_->onConnectFailed([f = fallos_](const std::string&) { f->store(true); });
+}
 
 // Joins the client's I/O thread: no report runs after this.
 SocketIO::~SocketIO() = default;

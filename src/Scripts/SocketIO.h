@@ -6,6 +6,7 @@
 //   if (auto* s = SocketIO::find(world())) s->client().emit("ShowMesas");
 // The connection supervisor (CameraMain) decides when to connect; the address and the retry
 // policy are this node's configuration.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ public:
     // Starts connecting to the configured server; false (logged) when it cannot start.
     bool Connect();
 
+    // The connection is open: the server's screens can be used.
+    bool conectado() const { return client_->connected(); }
+    // An attempt to reach the server failed and no connection is open now (the menus say so).
+    bool sinServidor() const { return fallos_->load() && !client_->connected(); }
+
     // Every event sent and received goes to the trace as "send"/"recv" (null: none). A "token"
     // member is written as "***": the trace is a plain file. The trace must outlive this node
     // or be unset first.
@@ -50,6 +56,8 @@ public:
 
 private:
     std::string server_;
+    // Set by the connection's own thread on a failed attempt; shared so a late report is safe.
+    std::shared_ptr<std::atomic<bool>> fallos_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<sio::Client> client_;  // lives until the node is freed, so late calls are safe
 };
 

@@ -92,13 +92,17 @@ bool App::loadScript(int& exitCode) {
 
 int App::runHeadless() {
     engine::HeadlessBackend backend(*world_);
+    world_->setScreenSize(options_.width, options_.height);
     backend.setFramesPerSecond(60.0);
     return backend.run({.maxFrames = options_.frames.value_or(0)});
 }
 
 int App::runWindow() {
     std::string error;
-    auto backend = engine::sdl::SdlBackend::create(*world_, {}, &error);
+    engine::sdl::SdlOptions window;
+    window.width = options_.width;
+    window.height = options_.height;
+    auto backend = engine::sdl::SdlBackend::create(*world_, window, &error);
     if (!backend) {
         std::cerr << "The game window could not be opened. " << error << "\n"
                   << "Run it without a window instead:  tapete --headless   (see tapete --help)\n";

@@ -3,6 +3,7 @@
 #include "CanvasEstadisticas/ControllerEstadisticas.h"
 #include "CanvasJugar/CanvasJugar.h"
 #include "CanvasMain/MainController.h"
+#include "CanvasMesas/ControllerAsientos.h"
 #include "GameBots/GameBots.h"
 #include "PopUp/ConfirmarSalir.h"
 #include "PopUp/ConfirmarReconectar.h"
@@ -19,6 +20,7 @@ void registerScreens(engine::World& world) {
     registerRankingMGTemplate(world);
     registerConfirmarReconectarTemplate(world);
     registerCanvasJugarTemplate(world);
+    registerCanvasMesasTemplate(world);
     registerCanvasEstadisticasTemplate(world);
     registerConfirmarResetTemplate(world);
     registerCanvasReconexionTemplate(world);

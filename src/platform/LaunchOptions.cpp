@@ -60,6 +60,18 @@ bool parseStart(std::string_view v, StartTarget& t) {
     return true;
 }
 
+// "WxH", from 320x180 to 7680x4320.
+bool parseSize(std::string_view v, LaunchOptions& o) {
+    const auto x = v.find('x');
+    if (x == std::string_view::npos) return false;
+    auto w = parsePositive(v.substr(0, x));
+    auto h = parsePositive(v.substr(x + 1));
+    if (!w || !h || *w < 320 || *h < 180 || *w > 7680 || *h > 4320) return false;
+    o.width = int(*w);
+    o.height = int(*h);
+    return true;
+}
+
 }  // namespace
 
 std::string launchUsage(std::string_view program) {
@@ -77,6 +89,7 @@ std::string launchUsage(std::string_view program) {
            "  --frames N                quit after N frames\n"
            "  --trace FILE              write game and protocol events as JSON lines\n"
            "  --script FILE             drive the app with the commands of FILE (see README)\n"
+           "  --size WxH                window size (default 1280x720; headless: the screen size)\n"
            "  --help                    this text\n";
 }
 
@@ -116,7 +129,8 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             continue;
         }
         const bool known = name == "--server" || name == "--data-dir" || name == "--speed" || name == "--start" ||
-                           name == "--matches" || name == "--frames" || name == "--trace" || name == "--script";
+                           name == "--matches" || name == "--frames" || name == "--trace" || name == "--script" ||
+                           name == "--size";
         if (!known) return fail("unknown option: " + args[i]);
         auto v = value();
         if (!v) return fail(name + " needs a value");
@@ -140,6 +154,8 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
         } else if (name == "--trace") {
             if (v->empty()) return fail("--trace needs a file name");
             o.trace = *v;
+        } else if (name == "--size") {
+            if (!parseSize(*v, o)) return fail("--size wants WxH from 320x180 to 7680x4320, got: " + *v);
         } else if (name == "--script") {
             if (v->empty()) return fail("--script needs a file name");
             o.script = *v;

@@ -29,6 +29,8 @@ struct LaunchOptions {
     std::optional<long> frames;                   // --frames N
     std::filesystem::path trace;                  // --trace FILE; empty: no trace
     std::filesystem::path script;                 // --script FILE; empty: none
+    int width = 1280;                             // --size WxH: the window (headless: the screen)
+    int height = 720;
 };
 
 struct LaunchParse {

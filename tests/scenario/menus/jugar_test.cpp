@@ -4,6 +4,7 @@
 
 #include "CanvasJugar/CanvasJugar.h"
 #include "Scripts/ControladorMesa.h"
+#include "Scripts/IndicadorConexion.h"
 #include "Escena.h"
 
 using namespace tapete;
@@ -119,24 +120,14 @@ TEST(PantallaJugar, ReconectarOpensTheOnlineTableWithTheStoredSeat) {
     EXPECT_EQ(e.store.getString("Asiento", ""), "2");
 }
 
-TEST(PantallaJugar, WithoutALobbyOnlinePlayIsNotOffered) {
-    Escena e;
-    if (e.world.hasTemplate("CanvasMesas")) GTEST_SKIP() << "the lobby exists";
-    e.abrir("CanvasJugar");
-    EXPECT_EQ(e.world.find("CanvasJugar(Clone)/Opciones/JugarOnLine"), nullptr);
-    e.abrir("CanvasMain");
-    ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Menu/Jugar"));
-    EXPECT_EQ(e.world.find("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/OnLine"), nullptr);
-    EXPECT_NE(e.world.find("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/Bots"), nullptr);
-}
-
-// With a lobby both ways lead to it, and the screen that leaves for it closes.
-TEST(PantallaJugar, OnlinePlayOpensTheLobby) {
+// Without a connection to the server both ways in say so and stay: the lobby would wait for ever.
+TEST(PantallaJugar, WithoutAServerOnlinePlaySaysSoInsteadOfOpeningTheLobby) {
     for (const char* via : {"CanvasJugar", "CanvasMain"}) {
         SCOPED_TRACE(via);
         Escena e;
-        e.world.registerTemplate("CanvasMesas", [](Node&) {});
         e.abrir(via);
+        const std::string pantalla = std::string(via) + "(Clone)";
+        EXPECT_FALSE(e.visible(pantalla + "/Conexion/Mensaje"));
         if (std::string(via) == "CanvasJugar") {
             ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarOnLine"));
         } else {
@@ -144,8 +135,13 @@ TEST(PantallaJugar, OnlinePlayOpensTheLobby) {
             ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/OnLine"));
         }
         e.pasos();
-        EXPECT_NE(e.world.find("CanvasMesas(Clone)"), nullptr);
-        EXPECT_EQ(e.world.find(std::string(via) + "(Clone)"), nullptr);
+        EXPECT_EQ(e.world.find("CanvasMesas(Clone)"), nullptr);
+        EXPECT_NE(e.world.find(pantalla), nullptr);
+        EXPECT_TRUE(e.visible(pantalla + "/Conexion/Mensaje"));
+        EXPECT_EQ(e.texto(pantalla + "/Conexion/Mensaje/Texto"), IndicadorConexion::kMensaje);
+        // It goes after a while, by the real clock.
+        e.pasos(static_cast<int>(IndicadorConexion::kSegundosMensaje * 60) + 2);
+        EXPECT_FALSE(e.visible(pantalla + "/Conexion/Mensaje"));
     }
 }
 

@@ -25,11 +25,13 @@ TEST(LaunchOptions, DefaultsWithoutArguments) {
     EXPECT_FALSE(o.frames);
     EXPECT_TRUE(o.trace.empty());
     EXPECT_TRUE(o.script.empty());
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 720);
 }
 
 TEST(LaunchOptions, EveryOptionIsKept) {
     auto r = parse({"--server", "ws://localhost:4123", "--data-dir=/tmp/x", "--headless", "--speed", "8.5",
-                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl", "--script", "menu.txt"});
+                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl", "--script", "menu.txt", "--size", "640x360"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
     EXPECT_EQ(o.server, "ws://localhost:4123");
@@ -46,6 +48,8 @@ TEST(LaunchOptions, EveryOptionIsKept) {
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.trace, "t.jsonl");
     EXPECT_EQ(o.script, "menu.txt");
+    EXPECT_EQ(o.width, 640);
+    EXPECT_EQ(o.height, 360);
 
     auto bots = parse({"--start", "bots", "--start=bots"});
     ASSERT_TRUE(bots.options);
@@ -82,6 +86,10 @@ TEST(LaunchOptions, BadValuesAreRefusedWithAMessage) {
         {{"--trace="}, "--trace"},
         {{"--script="}, "--script"},
         {{"--script"}, "--script needs a value"},
+        {{"--size", "640"}, "--size wants WxH"},
+        {{"--size", "100x100"}, "--size wants WxH"},
+        {{"--size", "640x360x2"}, "--size wants WxH"},
+        {{"--size", "x360"}, "--size wants WxH"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
