@@ -10,6 +10,7 @@
 //
 // When the package is installed but the server does not start, running() is false and
 // installed() is true: a test should fail then, not skip.
+// CMake: link the target tapete_test_support (include path and libpq).
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
