@@ -236,6 +236,7 @@ void registerCanvasMesasTemplate(engine::World& world) {
 
         Node& barra = root.addChild("Barra");
         barra.setSize({root.size().x, kBarra});
+        barra.setPanel(menustyle::kClothEdge);
         texto(barra, "Titulo", {400, kBarra}, {0, 0}, 40, menustyle::kTitle).setBold(true);
         barra.findChild("Titulo")->text()->setText("Mesas");
         auto& salir = menustyle::addButton(barra, "Salir", "Volver");

@@ -98,6 +98,7 @@ TEST(LobbyPequeno, InASmallWindowTheTablesGrowAndTheLastOneIsReachedByScrolling)
     AppGuion app;
     const fs::path menu = app.dir / "menu.json";
     const fs::path lobby = app.dir / "lobby.json";
+    const fs::path arrastrado = app.dir / "arrastrado.json";
     const Salida s = conServidor(server, app,
         // Time for the connection to open, so the online entry leads in.
         "wait 2\n"
@@ -107,6 +108,9 @@ TEST(LobbyPequeno, InASmallWindowTheTablesGrowAndTheLastOneIsReachedByScrolling)
         "until CanvasMesas(Clone)/Mesas 10\n"
         "expect Canvas35/Asiento0 Ana\n"
         "dump " + lobby.string() + "\n"
+        // A finger pulls the second row up to where the first was.
+        "drag Canvas4 Canvas1\n"
+        "dump " + arrastrado.string() + "\n"
         "click Canvas35/Asiento3\n"
         "click CanvasMesas(Clone)/Barra/Salir\n"
         "until CanvasJugar(Clone)/Opciones/JugarOnLine 2\n"
@@ -129,6 +133,11 @@ TEST(LobbyPequeno, InASmallWindowTheTablesGrowAndTheLastOneIsReachedByScrolling)
     EXPECT_GT(cuatro["position"][1].get<double>(), uno["position"][1].get<double>()) << "table 4 starts row two";
     EXPECT_GT(escena.at("CanvasMesas(Clone)/Mesas/Content/Canvas35")["position"][1].get<double>(), 720.0)
         << "the last table starts out of sight";
+
+    const auto despues = leerDump(arrastrado);
+    const double fila = cuatro["position"][1].get<double>() - uno["position"][1].get<double>();
+    EXPECT_NEAR(despues.at("CanvasMesas(Clone)/Mesas/Content/Canvas4")["position"][1].get<double>(),
+                uno["position"][1].get<double>(), 0.1 * fila);
 
     auto store = tapete::platform::SqliteSettingsStore::open(app.datos());
     EXPECT_EQ(store->getString("Mesa", ""), "M-35");
