@@ -100,10 +100,12 @@ engine::Button& boton(Node& padre, const char* nombre, Vec2 centro, Vec2 tam, co
 }
 
 // The green cloth: a wooden rim, then nested rectangles from the dark edge to the lit centre.
+// It never changes, so it is drawn once into a picture (some 20 screens of fill every frame else).
 void pano(Node& root) {
     Node& fondo = nodo(root, "Fondo", {640, 360}, {1280, 720});
     fondo.setPanel(kMadera);
     fondo.setRaycastTarget(false);
+    fondo.setCacheDrawing(true);
     Node& filo = nodo(fondo, "Filo", {640, 360}, {1264, 704});
     filo.setPanel(kMaderaClara);
     filo.setRaycastTarget(false);

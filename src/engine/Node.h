@@ -102,6 +102,12 @@ class Node {
   bool clipChildren() const { return clipChildren_; }
   void setClipChildren(bool clip) { clipChildren_ = clip; }
 
+  // A subtree that seldom changes (a background of many layers): a backend may draw it once into
+  // a picture and show that picture while nothing drawn in the subtree changes. Nested ones inside
+  // it are drawn as part of it. Off by default.
+  bool cacheDrawing() const { return cacheDrawing_; }
+  void setCacheDrawing(bool cache) { cacheDrawing_ = cache; }
+
   // --- pointer hits. A node is hit when it is active in the hierarchy, raycastTarget() is on, it
   // has a graphic or a pointer-handling behaviour, the point is inside it and inside every
   // clipping ancestor. Default on.
@@ -173,6 +179,7 @@ class Node {
   bool destroyPending_ = false;
   bool raycastTarget_ = true;
   bool clipChildren_ = false;
+  bool cacheDrawing_ = false;
   bool ignoreLayout_ = false;
   bool handlesPointer_ = false;
   Vec2 localPosition_{};

@@ -72,6 +72,46 @@ LineAlign lineAlign(HAlign h) {
 
 float alignOffset(float room, int align) { return align == 0 ? 0.0f : (align == 1 ? room * 0.5f : room); }
 
+// FNV-1a over what drawing a subtree reads, so a cached picture is drawn again only when one of
+// those changes.
+struct Signature {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    void add(const std::string& v) {
+        add(v.size());
+        bytes(v.data(), v.size());
+    }
+};
+
+// The pixels a filled rectangle covers: those whose centres lie inside it. A centre on an edge
+// counts as the screen's rasteriser counts it (left edge in, right out; bottom in, top out, as GL
+// sees the window upside down). Panels are drawn on these whole pixels, so a panel covers the
+// same pixels on the screen and in a texture target, whichever way up the target is.
+SDL_Rect pixelsCovered(const SDL_FRect& r) {
+    const int x0 = static_cast<int>(std::ceil(r.x - 0.5f));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w - 0.5f));
+    const int y0 = static_cast<int>(std::floor(r.y + 0.5f));
+    const int y1 = static_cast<int>(std::floor(r.y + r.h + 0.5f));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
 int hIndex(HAlign h) { return h == HAlign::Left ? 0 : (h == HAlign::Center ? 1 : 2); }
 int vIndex(VAlign v) { return v == VAlign::Top ? 0 : (v == VAlign::Middle ? 1 : 2); }
 
@@ -91,6 +131,7 @@ SdlBackend::SdlBackend(World& world, SdlOptions options) : Backend(world), optio
 
 SdlBackend::~SdlBackend() {
     world_.setAudioSink(nullptr);
+    dropCaches();
     sound_.reset();
     texts_.reset();
     sheets_.reset();
@@ -241,6 +282,9 @@ void SdlBackend::translate(const SDL_Event& e) {
                 default: break;
             }
             break;
+        // The renderer lost what was drawn into textures: cached pictures are drawn again.
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: dropCaches(); break;
         case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
         case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
 
@@ -335,11 +379,131 @@ void SdlBackend::draw() {
     drawCaret();
     SDL_RenderSetClipRect(renderer_, nullptr);
     texts_->endFrame();
+    // Pictures of subtrees gone or no longer cached are freed.
+    for (auto it = cached_.begin(); it != cached_.end();) {
+        if (it->second.lastFrame == framesDrawn_) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = cached_.erase(it);
+    }
     ++framesDrawn_;
+}
+
+void SdlBackend::dropCaches() {
+    for (auto& [id, c] : cached_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
+    cached_.clear();
 }
 
 void SdlBackend::drawNode(const Node& node, const SDL_Rect& clip) {
     if (!node.activeSelf()) return;
+    if (node.cacheDrawing() && !drawingCache_) {
+        drawCached(node, clip);
+        return;
+    }
+    drawSubtree(node, clip);
+}
+
+// A subtree marked cacheDrawing is drawn into a picture the size of the output, in its own place,
+// whenever what it shows (or the output size) changes; every frame only that picture is copied.
+// Where the subtree's root is an opaque panel holding all of it, the copy replaces the pixels; else
+// it is blended, which is exact where the subtree is opaque beneath its translucent parts.
+void SdlBackend::drawCached(const Node& node, const SDL_Rect& clip) {
+    int ow = 0;
+    int oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+
+    Signature sig;
+    sig.add(ow);
+    sig.add(oh);
+    sig.add(clip);
+    sig.add(drawBox_.scale());
+    SDL_Rect bounds{0, 0, 0, 0};
+    bool hasText = false;
+    // Everything drawing reads, and the pixels it covers.
+    auto walk = [&](auto& self, const Node& n) -> void {
+        sig.add(n.activeSelf());
+        if (!n.activeSelf()) return;
+        const Quad q = quadOf(n);
+        for (float v : {q.cx, q.cy, q.w, q.h, q.angle}) sig.add(v);
+        sig.add(q.flipX);
+        sig.add(q.flipY);
+        sig.add(n.clipChildren());
+        sig.add(n.graphic().index());
+        if (const Image* i = n.image()) {
+            sig.add(i->sheet);
+            sig.add(i->sprite);
+            sig.add(i->color);
+            sig.add(i->preserveAspect);
+        } else if (const Panel* p = n.panel()) {
+            sig.add(p->color);
+        } else if (const Text* t = n.text()) {
+            sig.add(t->generation());
+            hasText = true;  // a text may overflow its rect
+        }
+        if (n.hasGraphic()) {
+            const PixelRect r = drawBox_.toPixels(q.cx - q.w * 0.5f, q.cy - q.h * 0.5f, q.w, q.h);
+            bounds = unite(bounds, boundsOf({r.x, r.y, r.w, r.h}, q.angle));
+        }
+        sig.add(n.childCount());
+        for (std::size_t i = 0; i < n.childCount(); ++i) self(self, *n.child(i));
+    };
+    walk(walk, node);
+    if (hasText) bounds = clip;
+
+    // An opaque panel holding the whole subtree: its own pixels are replaced, nothing blended.
+    bool opaque = false;
+    if (const Panel* p = node.panel(); p && p->color.a == 255 && !hasText) {
+        const Quad q = quadOf(node);
+        const PixelRect r = drawBox_.toPixels(q.cx - q.w * 0.5f, q.cy - q.h * 0.5f, q.w, q.h);
+        const SDL_Rect own = boundsOf({r.x, r.y, r.w, r.h}, q.angle);
+        if (q.angle == 0.0f && SDL_RectEquals(&own, &bounds)) {
+            opaque = true;
+            bounds = pixelsCovered({r.x, r.y, r.w, r.h});
+        }
+    }
+    SDL_Rect shown{};
+    if (!SDL_IntersectRect(&bounds, &clip, &shown)) return;
+
+    CachedDrawing& c = cached_[node.id()];
+    c.lastFrame = framesDrawn_;
+    if (c.texture && (c.width != ow || c.height != oh)) {
+        SDL_DestroyTexture(c.texture);
+        c.texture = nullptr;
+    }
+    if (!c.texture) {
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+        c.width = ow;
+        c.height = oh;
+        c.signature = 0;
+    }
+    if (!c.texture || (c.signature != sig.h && SDL_SetRenderTarget(renderer_, c.texture) != 0)) {
+        warnOnce("cache", std::string("Drawing without a cached picture: ") + SDL_GetError());
+        drawSubtree(node, clip);
+        return;
+    }
+    if (c.signature != sig.h) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        drawingCache_ = true;
+        drawSubtree(node, clip);
+        drawingCache_ = false;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        // The viewport kept across the target switch can be the one from before a resize.
+        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        c.signature = sig.h;
+        ++cacheRedraws_;
+    }
+    SDL_SetTextureBlendMode(c.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer_, c.texture, &shown, &shown);
+}
+
+void SdlBackend::drawSubtree(const Node& node, const SDL_Rect& clip) {
     clip_ = clip;
     if (const Image* image = node.image()) drawImage(node, *image);
     else if (const Panel* panel = node.panel()) drawPanel(node, *panel);
@@ -394,8 +558,9 @@ void SdlBackend::drawPanel(const Node& node, const Panel& panel) {
     if (!visibleIn(boundsOf(dst, q.angle), clip_)) return;
     const Color c = panel.color;
     if (q.angle == 0.0f) {
+        const SDL_Rect snapped = pixelsCovered(dst);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(renderer_, &dst);
+        SDL_RenderFillRect(renderer_, &snapped);
         return;
     }
     // A turned rectangle: two triangles around its centre.

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/Audio.h"
@@ -73,6 +75,8 @@ public:
     SheetStore& sheets() { return *sheets_; }
     SoundPlayer* sound() { return sound_.get(); }
     long framesDrawn() const { return framesDrawn_; }
+    // Times a cached subtree (Node::cacheDrawing) was drawn into its picture.
+    long cacheRedraws() const { return cacheRedraws_; }
 
 private:
     SdlBackend(World& world, SdlOptions options);
@@ -83,6 +87,9 @@ private:
     void play(std::string_view clip, float volume) override;
 
     void drawNode(const Node& node, const SDL_Rect& clip);
+    void drawSubtree(const Node& node, const SDL_Rect& clip);
+    void drawCached(const Node& node, const SDL_Rect& clip);
+    void dropCaches();
     void drawImage(const Node& node, const Image& image);
     void drawPanel(const Node& node, const Panel& panel);
     void drawText(const Node& node, const Text& text);
@@ -110,6 +117,18 @@ private:
     bool fingerDown_ = false;
     long framesDrawn_ = 0;
     SDL_Rect clip_{};  // pixels drawing is clipped to, for skipping what cannot show
+
+    // A cached subtree's picture: the whole output's size, drawn at the subtree's own place.
+    struct CachedDrawing {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::uint64_t signature = 0;  // of what was drawn into it; 0: nothing yet
+        long lastFrame = 0;
+    };
+    std::unordered_map<NodeId, CachedDrawing> cached_;
+    bool drawingCache_ = false;
+    long cacheRedraws_ = 0;
     std::set<std::string> warned_;
 };
 

@@ -286,6 +286,73 @@ TEST_F(SdlWindow, UnchangedTextIsRasterisedOnce) {
     EXPECT_EQ(backend->texts().rasterisations(), afterFirst + 2);
 }
 
+// A background of many layers drawn once into a picture: the frame is the same pixel for pixel,
+// and the picture is drawn again only when something in the subtree or the window size changes.
+TEST_F(SdlWindow, CachedSubtreeShowsTheSamePixelsAndIsRedrawnOnlyOnChange) {
+    Node& cloth = place("Cloth", {200, 100, 600, 400});
+    cloth.setPanel({90, 40, 20, 255});
+    for (int i = 0; i < 12; ++i) {
+        Node& layer = cloth.addChild("Layer");
+        layer.setSize({580.0f - i * 40, 380.0f - i * 25});
+        layer.setPosition({500, 300});
+        layer.setPanel({static_cast<Uint8>(10 + i * 8), static_cast<Uint8>(60 + i * 10), 30, 255});
+    }
+    Node& line = cloth.addChild("Line");
+    line.setSize({400, 4});
+    line.setPosition({500, 200});
+    line.setPanel({255, 255, 255, 60});
+    Node& picture = cloth.addChild("Picture");
+    picture.setSize({64, 64});
+    picture.setPosition({300, 400});
+    picture.setRotation(30);
+    picture.setImage("FlatTest", 1);
+    Node& card = place("Card", {450, 250, 90, 135});  // above the cloth, moves every frame
+    card.setImage("FlatTest", 0);
+
+    // At the design size and at a size where edges fall between pixels.
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1366, 768}, std::pair{1280, 720}}) {
+        resize(w, h);
+        cloth.setCacheDrawing(false);
+        // The first frames after a resize can be read back before the new buffer is filled.
+        for (int i = 0; i < 3; ++i) backend->step(1.0 / 60);
+        Pixels plain(backend->capture());
+        cloth.setCacheDrawing(true);
+        const long redraws = backend->cacheRedraws();
+        Pixels cached(backend->capture());
+        ASSERT_TRUE(plain.ok() && cached.ok());
+        EXPECT_EQ(backend->cacheRedraws(), redraws + 1);
+        int different = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) different += difference(plain.at(x, y), cached.at(x, y)) != 0;
+        EXPECT_EQ(different, 0) << w << "x" << h;
+    }
+    EXPECT_EQ(backend->cacheRedraws(), 3);
+
+    for (int i = 0; i < 10; ++i) {
+        card.setPosition(card.position() + Vec2{5, 0});
+        backend->step(1.0 / 60);
+    }
+    EXPECT_EQ(backend->cacheRedraws(), 3);
+    Pixels moved(backend->capture());
+    EXPECT_TRUE(near(moved.at(550, 300), kCyan));
+
+    // A change inside shows at once.
+    cloth.child(11)->setPanel({200, 0, 0, 255});
+    Pixels changed(backend->capture());
+    EXPECT_EQ(backend->cacheRedraws(), 4);
+    EXPECT_TRUE(near(changed.at(440, 300), {200, 0, 0, 255}, 2));
+
+    resize(960, 540);
+    for (int i = 0; i < 3; ++i) backend->step(1.0 / 60);
+    Pixels smaller(backend->capture());
+    EXPECT_EQ(backend->cacheRedraws(), 5);  // once, for the new size
+    EXPECT_TRUE(near(smaller.at(330, 225), {200, 0, 0, 255}, 2));
+
+    cloth.setActive(false);
+    Pixels gone(backend->capture());
+    EXPECT_TRUE(near(gone.at(330, 225), sdl(kBackground), 2));
+}
+
 struct WindowCase {
     int width;
     int height;
