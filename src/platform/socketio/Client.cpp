@@ -514,9 +514,10 @@ void ClientCore::dispatch(const Event& e) {
     for (const auto& b : bindings_)
       if (b.name == e.name) targets.emplace_back(b.id, b.fn);
   }
-  for (auto& [id, fn] : targets) {
+  for (auto& [bound, fn] : targets) {
     {
       // A handler may unbind a later one; that one must not run any more.
+      const Client::HandlerId id = bound;  // clang 14 lambdas cannot capture a binding
       std::lock_guard lock(handlersMu_);
       if (std::none_of(bindings_.begin(), bindings_.end(),
                        [&](const Binding& b) { return b.id == id; }))
