@@ -1,6 +1,7 @@
 // Whole simulated games: shuffle, deal, bidding, five tricks, scoring, four bots.
 #include <benchmark/benchmark.h>
 
+#include "Juego/EstadoJuego.h"
 #include "Reglas/Azar.h"
 #include "platform/Log.h"
 #include "sim/MesaSimulada.h"
@@ -45,6 +46,30 @@ void BM_PartidaCompleta(benchmark::State& state) {
   state.SetItemsProcessed(juegos);
 }
 BENCHMARK(BM_PartidaCompleta);
+
+// The game state alone: every seat a computer player leading or following with its first card.
+void BM_EstadoJuego(benchmark::State& state) {
+  Reglas::AzarSemilla azar(777);
+  Reglas::Baraja deck;
+  constexpr Juego::Controles kBots{Juego::Control::computadora, Juego::Control::computadora,
+                                   Juego::Control::computadora, Juego::Control::computadora};
+  long puntos = 0;
+  for (auto _ : state) {
+    Reglas::Barajar(deck, azar);
+    Juego::EstadoJuego j(deck, azar.Rango(0, 4), {0, 0}, 11, kBots);
+    while (!j.Terminado()) {
+      const int s = j.Turno();
+      if (j.Pujando())
+        j.Apostar(s, 1);
+      else
+        j.Jugar(s, j.Cartas(s)[0]);
+    }
+    puntos += j.Resultado().puntos[0] + static_cast<long>(j.Eventos().size());
+  }
+  benchmark::DoNotOptimize(puntos);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EstadoJuego);
 
 }  // namespace
 

@@ -14,7 +14,7 @@ using Reglas::Palo;
 
 namespace {
 
-using Candidatas = ListaFija<CartaBaraja, 5>;
+using Candidatas = Reglas::ListaFija<CartaBaraja, 5>;
 
 constexpr bool EsAs(CartaBaraja c) { return c.figura == Figura::as; }
 

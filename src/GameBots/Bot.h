@@ -37,7 +37,7 @@
 #include <string>
 
 #include "CanvasMain/DataPlayer.h"
-#include "GameBots/BotLista.h"
+#include "Reglas/ListaFija.h"
 #include "GameBots/CartaBaraja.h"
 #include "Reglas/Baza.h"
 
@@ -109,14 +109,14 @@ class Bot {
   DataPlayer yo;  // its identity record, as a person's: name, id, idavatar, asiento
   std::int32_t njuegosganar = 11;
   std::int32_t apuestaencurso = 1;
-  ListaFija<CartaBaraja, 5> miscartas;       // hand order; a card leaves when played
+  Reglas::ListaFija<CartaBaraja, 5> miscartas;       // hand order; a card leaves when played
   CartaBaraja pinta;                         // the face-up card; its suit is trumps
-  ListaFija<Reglas::Jugada, 4> cartasmano;   // the current trick, in play order
+  Reglas::ListaFija<Reglas::Jugada, 4> cartasmano;   // the current trick, in play order
   std::int32_t mispuntos = 0;
   std::int32_t myapuesta = 1;
   std::int32_t ronda = 0;                    // times asked to play in this game
   std::int32_t JL_NJugada = 0;               // book play 1..31, 0 for none
-  ListaFija<CartaBaraja, 5> JL_CartasJugada; // the book play's order of preference
+  Reglas::ListaFija<CartaBaraja, 5> JL_CartasJugada; // the book play's order of preference
   std::optional<CartaBaraja> JL_CartaArrastre;
   std::optional<CartaBaraja> JL_CartaArrastre2;
   bool puedocantar = false;

@@ -1,6 +1,7 @@
 #include "Juego/EstadoJuego.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Reglas/Apuesta.h"
 
@@ -55,9 +56,7 @@ EstadoJuego::EstadoJuego(const Reglas::Baraja& deck, int mano, std::array<int, 2
 }
 
 Evento& EstadoJuego::Nuevo(Evento::Tipo t, int asiento) {
-  // A game has at most 42 events; the last slot is reused rather than written past.
-  Evento& e = eventos_[neventos_ < kMaxEventos ? neventos_++ : kMaxEventos - 1];
-  e = Evento{};
+  Evento& e = eventos_.emplace_back();
   e.tipo = t;
   e.asiento = static_cast<std::int8_t>(asiento);
   return e;
@@ -82,7 +81,7 @@ std::span<const Palo> EstadoJuego::Cantados(int asiento) const {
 
 std::span<const EntradaPila> EstadoJuego::Pila(Equipo e) const {
   const int i = IndiceEquipo(e);
-  return {pilas_[i].data(), npilas_[i]};
+  return pilas_[i].span();
 }
 
 bool EstadoJuego::SeQuedaFuera(int asiento) const {
@@ -127,22 +126,32 @@ Respuesta EstadoJuego::Apostar(int asiento, int apuesta) {
 
 // ---------------------------------------------------------------- cards
 
-int EstadoJuego::IndiceEnMano(int asiento, Carta c) const {
-  for (int i = 0; i < nmanos_[asiento]; ++i)
-    if (manos_[asiento][i] == c) return i;
-  return -1;
+// The hand has at most five cards: every slot is compared without an early exit, which
+// keeps the loop free of branches the bots' play makes unpredictable.
+inline int EstadoJuego::IndiceEnMano(int asiento, Carta c) const {
+  const auto& mano = manos_[asiento];
+  const int n = nmanos_[asiento];
+  int indice = -1;
+  for (int i = 4; i >= 0; --i) indice = (i < n && mano[i] == c) ? i : indice;
+  return indice;
 }
 
-Rechazo EstadoJuego::PuedeJugar(int asiento, Carta c) const {
+inline Rechazo EstadoJuego::Comprobar(int asiento, Carta c, int& indice) const {
   if (Terminado()) return Rechazo::terminado;
-  if (DecisionDe(asiento) != Decision::carta) return Rechazo::fueraDeTurno;
-  if (IndiceEnMano(asiento, c) < 0) return Rechazo::cartaNoEnMano;
+  if (fase_ != Fase::juego || asiento != turno_) return Rechazo::fueraDeTurno;
+  indice = IndiceEnMano(asiento, c);
+  if (indice < 0) return Rechazo::cartaNoEnMano;
   if (controles_[asiento] == Control::computadora) return Rechazo::ninguno;
   std::array<Carta, 4> baza;
   for (std::size_t i = 0; i < nbaza_; ++i) baza[i] = baza_[i].carta;
   if (!AceptarCarta(c, Cartas(asiento), std::span<const Carta>(baza.data(), nbaza_), triunfo_))
     return Rechazo::cartaNoValida;
   return Rechazo::ninguno;
+}
+
+Rechazo EstadoJuego::PuedeJugar(int asiento, Carta c) const {
+  int indice;
+  return Comprobar(asiento, c, indice);
 }
 
 std::vector<Carta> EstadoJuego::CartasPosibles(int asiento) const {
@@ -153,11 +162,21 @@ std::vector<Carta> EstadoJuego::CartasPosibles(int asiento) const {
 }
 
 Respuesta EstadoJuego::Jugar(int asiento, Carta c) {
-  if (const Rechazo r = PuedeJugar(asiento, c); r != Rechazo::ninguno) return {r};
+  int i = -1;
+  if (const Rechazo r = Comprobar(asiento, c, i); r != Rechazo::ninguno) return {r};
   auto& mano = manos_[asiento];
   auto& n = nmanos_[asiento];
-  const int i = IndiceEnMano(asiento, c);
-  std::copy(mano.begin() + i + 1, mano.begin() + n, mano.begin() + i);
+  // The rest close up in hand order: four masked moves of the cards' bytes, for the same
+  // reason (a branch per slot would miss on half the plays).
+  for (int k = 0; k < 4; ++k) {
+    static_assert(sizeof(Carta) == sizeof(std::uint64_t));
+    std::uint64_t actual, siguiente;
+    std::memcpy(&actual, &mano[k], sizeof actual);
+    std::memcpy(&siguiente, &mano[k + 1], sizeof siguiente);
+    const std::uint64_t mover = -static_cast<std::uint64_t>(k >= i);
+    const std::uint64_t nueva = (siguiente & mover) | (actual & ~mover);
+    std::memcpy(&mano[k], &nueva, sizeof nueva);
+  }
   --n;
   baza_[nbaza_++] = {asiento, c};
   Nuevo(Evento::Tipo::carta, asiento).carta = c;
@@ -172,9 +191,10 @@ void EstadoJuego::CompletarBaza() {
   const std::span<const Jugada> baza(baza_.data(), nbaza_);
   const int g = GanadorBaza(baza, triunfo_);
   const int e = IndiceEquipo(EquipoDe(g));
-  for (const Jugada& j : baza) pilas_[e][npilas_[e]++] = EntradaPila::DeCarta(j.carta);
+  for (const Jugada& j : baza) pilas_[e].push_back(EntradaPila::DeCarta(j.carta));
   ultima_ = baza_;
   nultima_ = nbaza_;
+  ganadorUltima_ = g;
   nbaza_ = 0;
   ++ronda_;
   ++bazas_[g];
@@ -182,14 +202,13 @@ void EstadoJuego::CompletarBaza() {
   // The winners take the right to sing; a person of the other side loses it, a computer
   // player keeps what its side won until somebody sings.
   for (int s = 0; s < 4; ++s) {
-    if (EquipoDe(s) == EquipoDe(g))
-      derecho_[s] = true;
-    else if (controles_[s] == Control::persona)
-      derecho_[s] = false;
+    const bool ganan = EquipoDe(s) == EquipoDe(g);
+    const bool persona = controles_[s] == Control::persona;
+    derecho_[s] = ganan | (derecho_[s] & !persona);
   }
   turno_ = g;
   if (ronda_ < 5) return;
-  pilas_[e][npilas_[e]++] = EntradaPila::Monte();
+  pilas_[e].push_back(EntradaPila::Monte());
   Puntuar();
 }
 
@@ -249,7 +268,7 @@ Respuesta EstadoJuego::CantarComputadora(int asiento, Palo palo, int valor) {
 
 void EstadoJuego::AnotarCante(int asiento, Palo palo, int valor) {
   const int e = IndiceEquipo(EquipoDe(asiento));
-  pilas_[e][npilas_[e]++] = EntradaPila::Cante(valor);
+  pilas_[e].push_back(EntradaPila::Cante(valor));
   derecho_.fill(false);  // any song withdraws the right from everybody
   if (ncantados_[asiento] < 4) cantados_[asiento][ncantados_[asiento]++] = palo;
   Evento& ev = Nuevo(Evento::Tipo::cante, asiento);

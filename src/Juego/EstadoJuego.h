@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Reglas/ListaFija.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Baraja.h"
 #include "Reglas/Baza.h"
@@ -150,6 +151,7 @@ class EstadoJuego {
   bool SeQuedaFuera(int asiento) const;
   std::span<const Reglas::Jugada> Baza() const { return {baza_.data(), nbaza_}; }  // in play order
   std::span<const Reglas::Jugada> UltimaBaza() const { return {ultima_.data(), nultima_}; }
+  int GanadorUltimaBaza() const { return ganadorUltima_; }  // -1 before the first trick
   int Ronda() const { return ronda_; }  // tricks completed
   const std::array<int, 4>& Bazas() const { return bazas_; }
   std::span<const Reglas::EntradaPila> Pila(Reglas::Equipo e) const;
@@ -161,15 +163,17 @@ class EstadoJuego {
   const Reglas::ResultadoJuego& Resultado() const { return resultado_; }
   bool PartidaTerminada() const;
 
-  std::span<const Evento> Eventos() const { return {eventos_.data(), neventos_}; }
+  std::span<const Evento> Eventos() const { return eventos_.span(); }
 
  private:
   enum class Fase : std::uint8_t { apuestas, juego, terminado };
-  static constexpr std::size_t kMaxEventos = 48;
+  static constexpr std::size_t kMaxEventos = 48;  // a game has at most 42
   static constexpr std::size_t kMaxPila = 28;  // 20 cards, the monte, songs
 
   Evento& Nuevo(Evento::Tipo t, int asiento);
   int IndiceEnMano(int asiento, Reglas::Carta c) const;
+  // PuedeJugar, also giving the card's place in the hand.
+  Rechazo Comprobar(int asiento, Reglas::Carta c, int& indice) const;
   void CompletarBaza();
   void Puntuar();
   void AnotarCante(int asiento, Reglas::Palo palo, int valor);
@@ -190,16 +194,15 @@ class EstadoJuego {
   std::size_t nbaza_ = 0;
   std::array<Reglas::Jugada, 4> ultima_{};
   std::size_t nultima_ = 0;
+  int ganadorUltima_ = -1;
   int ronda_ = 0;
   std::array<int, 4> bazas_{};
-  std::array<std::array<Reglas::EntradaPila, kMaxPila>, 2> pilas_{};
-  std::array<std::size_t, 2> npilas_{};
+  std::array<Reglas::ListaFija<Reglas::EntradaPila, kMaxPila>, 2> pilas_;
   std::array<bool, 4> derecho_{};
   std::array<std::array<Reglas::Palo, 4>, 4> cantados_{};
   std::array<std::uint8_t, 4> ncantados_{};
   Reglas::ResultadoJuego resultado_{};
-  std::array<Evento, kMaxEventos> eventos_;
-  std::size_t neventos_ = 0;
+  Reglas::ListaFija<Evento, kMaxEventos> eventos_;
 };
 
 }  // namespace Juego

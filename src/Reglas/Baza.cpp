@@ -1,14 +1,6 @@
 #include "Reglas/Baza.h"
 
-#include "Reglas/Mesa.h"
-
 namespace Reglas {
-
-int SiguienteJugador(int j, int contrato, int declarante) {
-  const int siguiente = (j + 1) % 4;
-  if (contrato > 1 && siguiente == Companero(declarante)) return (j + 2) % 4;
-  return siguiente;
-}
 
 namespace {
 // A later card takes the trick when it beats the best in its suit or trumps a non-trump.

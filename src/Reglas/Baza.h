@@ -4,6 +4,7 @@
 #include <span>
 
 #include "Reglas/Carta.h"
+#include "Reglas/Mesa.h"
 
 namespace Reglas {
 
@@ -16,7 +17,11 @@ struct Jugada {
 constexpr int CartasPorBaza(int contrato) { return contrato > 1 ? 3 : 4; }
 
 // Next to play after seat j, skipping the declarer's partner under a contract.
-int SiguienteJugador(int j, int contrato, int declarante);
+constexpr int SiguienteJugador(int j, int contrato, int declarante) {
+  const int siguiente = (j + 1) % 4;
+  if (contrato > 1 && siguiente == Companero(declarante)) return (j + 2) % 4;
+  return siguiente;
+}
 
 // Index of the best card of the trick so far; -1 when empty.
 int IndiceMejorCarta(std::span<const Carta> baza, Palo triunfo);

@@ -9,6 +9,11 @@ namespace tapete::sim {
 
 using namespace Reglas;
 
+namespace {
+constexpr Juego::Controles kCuatroBots{Juego::Control::computadora, Juego::Control::computadora,
+                                       Juego::Control::computadora, Juego::Control::computadora};
+}  // namespace
+
 MesaSimulada::MesaSimulada() {
   for (int s = 0; s < 4; ++s) {
     const std::string n = std::to_string(s);
@@ -49,90 +54,82 @@ void MesaSimulada::Fallo(const char* texto) {
   if (!reg_->error) reg_->error = texto;
 }
 
-// One turn: the bot answers through the queue; the song goes before the card.
+// One turn: the bot answers through the queue; the song goes before the card. What the
+// state accepts goes into the record and to the bots.
 void MesaSimulada::Turno(int seat) {
   pendientes_.clear();
   desbordado_ = false;
   bots_[seat]->HandheldManoCliente();
   if (desbordado_) return Fallo("a bot sent more answers than a turn allows");
 
+  RegistroJuego& r = *reg_;
   bool jugada = false;
   for (const Pendiente& p : pendientes_) {
     if (p.tipo == Pendiente::Tipo::invalida) return Fallo("a bot answered with a record that names no card or song");
     if (p.tipo == Pendiente::Tipo::cante) {
-      Canto canto = p.canto;
-      canto.antesDe = static_cast<int>(reg_->plays.size());
-      reg_->songs.push_back(canto);
-      pilas_[IndiceEquipo(EquipoDe(canto.seat))].push_back(EntradaPila::Cante(canto.valor));
+      if (!juego_->CantarComputadora(seat, p.canto.palo, p.canto.valor).ok())
+        return Fallo("a bot sang out of its turn or without the right to sing");
+      r.songs.push_back({seat, p.canto.palo, p.canto.valor, static_cast<int>(r.plays.size())});
       continue;
     }
     if (jugada) return Fallo("a bot played two cards in one turn");
     jugada = true;
+    if (!juego_->Jugar(seat, p.carta).ok()) return Fallo("a bot played a card that is not in its hand");
     const Jugada j{seat, p.carta};
-    baza_.push_back(j);
-    reg_->plays.push_back(j);
+    r.plays.push_back(j);
     for (auto& b : bots_) b->CartaMandadaCliente(j);
+    if (juego_->Baza().empty()) {  // the card completed the trick
+      const int ganador = juego_->GanadorUltimaBaza();
+      r.tricks.push_back(ganador);
+      for (auto& b : bots_) b->RecogerMano(ganador);
+    }
   }
   if (!jugada) Fallo("a bot did not play a card");
 }
 
 void MesaSimulada::Jugar(const EntradaJuego& e, RegistroJuego& r) {
+  Juego::EstadoJuego juego(e.deck, e.mano, e.juegos, kJuegosGanarOffline, kCuatroBots);
+  Jugar(juego, r);
+}
+
+void MesaSimulada::Jugar(Juego::EstadoJuego& juego, RegistroJuego& r) {
   r = RegistroJuego{};
   reg_ = &r;
-  triunfo_ = PaloTriunfo(e.deck);
-  baza_.clear();
-  pilas_[0].clear();
-  pilas_[1].clear();
+  juego_ = &juego;
 
-  // Deal.
   for (int s = 0; s < 4; ++s) {
-    const auto mias = CartasDeAsiento(e.deck, s, e.mano);
-    bots_[s]->DatosPartida(mias, CartaTriunfo(e.deck), e.mano, e.juegos[IndiceEquipo(EquipoDe(s))]);
+    const std::span<const Carta, 5> mias(juego.Cartas(s).data(), 5);
+    bots_[s]->DatosPartida(mias, juego.CartaTriunfo(), juego.Mano(),
+                           juego.JuegosAntes()[IndiceEquipo(EquipoDe(s))]);
     r.bots[s] = {bots_[s]->JL_NJugada, bots_[s]->myapuesta};
   }
 
-  // Bidding from the mano; the first contract ends it.
-  int seat = e.mano;
-  for (;;) {
-    const int bid = bots_[seat]->PedirApuesta();
-    r.bids.push_back({seat, bid});
-    const auto next = SiguienteQueHabla(e.mano, seat, bid);
-    if (!next) {
-      r.contract = EsContrato(bid) ? bid : kPaso;
-      r.declarer = seat;
-      break;
+  while (!juego.Terminado()) {
+    const int seat = juego.Turno();
+    if (!juego.Pujando()) {
+      Turno(seat);
+    } else {
+      const int bid = bots_[seat]->PedirApuesta();
+      if (!juego.Apostar(seat, bid).ok()) Fallo("a bot made a bid the table refused");
+      r.bids.push_back({seat, bid});
+      if (!juego.Pujando()) {
+        r.contract = juego.Contrato();
+        r.declarer = juego.Declarante();
+        r.leader = juego.Turno();
+        for (auto& b : bots_) b->RecibirApuesta(r.contract);
+      }
     }
-    seat = *next;
+    if (r.error) break;
   }
-  for (auto& b : bots_) b->RecibirApuesta(r.contract);
-
-  // Five tricks.
-  r.leader = PrimerLider(e.mano, r.contract, r.declarer);
-  const int porBaza = CartasPorBaza(r.contract);
-  int turno = r.leader;
-  for (int ronda = 0; ronda < 5; ++ronda) {
-    baza_.clear();
-    for (int k = 0; k < porBaza; ++k) {
-      Turno(turno);
-      if (r.error) return;
-      if (k + 1 < porBaza) turno = SiguienteJugador(turno, r.contract, r.declarer);
-    }
-    const int ganador = GanadorBaza(baza_, triunfo_);
-    auto& pila = pilas_[IndiceEquipo(EquipoDe(ganador))];
-    for (const Jugada& j : baza_) pila.push_back(EntradaPila::DeCarta(j.carta));
-    r.tricks.push_back(ganador);
-    ++r.bazas[ganador];
-    for (auto& b : bots_) b->RecogerMano(ganador);
-    if (ronda == 4) pila.push_back(EntradaPila::Monte());
-    turno = ganador;
+  if (!r.error) {
+    const ResultadoJuego& res = juego.Resultado();
+    r.bazas = juego.Bazas();
+    r.points = res.puntos;
+    r.winner = res.ganador;
+    r.games = res.juegos;
+    for (const auto& b : bots_) r.nocard = r.nocard || b->sincarta();
   }
-
-  for (const auto& b : bots_) r.nocard = r.nocard || b->sincarta();
-  const ResultadoJuego res =
-      PuntuarJuego(r.contract, r.declarer, e.mano, pilas_[0], pilas_[1], r.bazas, e.juegos);
-  r.points = res.puntos;
-  r.winner = res.ganador;
-  r.games = res.juegos;
+  juego_ = nullptr;
   reg_ = nullptr;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A headless table: four bots, the offline table's rules, one whole game per call.
+// A headless table: four bots driving the game state, one whole game per call.
 // The deck order plus the bots' decisions replay a game exactly.
 
 #include <array>
@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "GameBots/Bot.h"
-#include "GameBots/BotLista.h"
+#include "Reglas/ListaFija.h"
+#include "Juego/EstadoJuego.h"
 #include "Reglas/Baraja.h"
 #include "Reglas/Baza.h"
 #include "Reglas/Mesa.h"
-#include "Reglas/Resultado.h"
 
 namespace tapete::sim {
 
@@ -34,13 +34,13 @@ struct RegistroJuego {
     int apuesta = 1; // bid stored after the deal
   };
   std::array<DatosBotJuego, 4> bots{};
-  ListaFija<std::array<int, 2>, 4> bids;  // [seat, bid] in speaking order
+  Reglas::ListaFija<std::array<int, 2>, 4> bids;  // [seat, bid] in speaking order
   int contract = 1;
   int declarer = 0;
   int leader = 0;
-  ListaFija<Reglas::Jugada, 20> plays;
-  ListaFija<Canto, 8> songs;
-  ListaFija<int, 5> tricks;                // winner of each trick
+  Reglas::ListaFija<Reglas::Jugada, 20> plays;
+  Reglas::ListaFija<Canto, 8> songs;
+  Reglas::ListaFija<int, 5> tricks;                // winner of each trick
   std::array<int, 4> bazas{};
   std::array<int, 2> points{};
   Reglas::Equipo winner = Reglas::Equipo::Rojo;
@@ -59,6 +59,8 @@ class MesaSimulada final : public AnfitrionBots {
 
   // Plays one game from the dealt deck to the score. `registro` is overwritten.
   void Jugar(const EntradaJuego& entrada, RegistroJuego& registro);
+  // The same on a game already dealt (every seat a computer player), left at its end.
+  void Jugar(Juego::EstadoJuego& juego, RegistroJuego& registro);
 
   Bot& bot(int seat) { return *bots_[seat]; }
 
@@ -77,14 +79,12 @@ class MesaSimulada final : public AnfitrionBots {
   void Fallo(const char* texto);
 
   std::array<std::optional<Bot>, 4> bots_;
-  ListaFija<Pendiente, 4> pendientes_;
+  Reglas::ListaFija<Pendiente, 4> pendientes_;
   bool desbordado_ = false;
 
-  // State of the game in progress.
+  // The game in progress.
+  Juego::EstadoJuego* juego_ = nullptr;
   RegistroJuego* reg_ = nullptr;
-  Reglas::Palo triunfo_ = Reglas::Palo::oros;
-  ListaFija<Reglas::Jugada, 4> baza_;
-  std::array<ListaFija<Reglas::EntradaPila, 32>, 2> pilas_;
 };
 
 }  // namespace tapete::sim

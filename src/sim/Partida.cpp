@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Juego/EstadoPartida.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Mesa.h"
 #include "Reglas/Resultado.h"
@@ -11,17 +12,17 @@ namespace tapete::sim {
 bool JugarPartida(MesaSimulada& mesa, Reglas::FuenteAzar& azar,
                   const std::function<void(const EntradaJuego&, const RegistroJuego&)>& alJugar,
                   int njuegosganar) {
+  Juego::EstadoPartida partida(njuegosganar, {Juego::Control::computadora, Juego::Control::computadora,
+                                              Juego::Control::computadora, Juego::Control::computadora});
   EntradaJuego e;
   RegistroJuego r;
-  int mano = -1;
-  while (!Reglas::PartidaTerminada(e.juegos, njuegosganar)) {
-    Reglas::Barajar(e.deck, azar);
-    mano = Reglas::SiguienteMano(mano, azar);
-    e.mano = mano;
-    mesa.Jugar(e, r);
+  while (Juego::EstadoJuego* juego = partida.Repartir(azar)) {
+    e.deck = juego->Baraja();
+    e.mano = juego->Mano();
+    e.juegos = juego->JuegosAntes();
+    mesa.Jugar(*juego, r);
     alJugar(e, r);
     if (r.error) return false;
-    e.juegos = r.games;
   }
   return true;
 }

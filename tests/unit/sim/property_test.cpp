@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GameBots/BotLista.h"
+#include "Reglas/ListaFija.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Azar.h"
 #include "Reglas/Baza.h"
@@ -52,7 +52,7 @@ void Comprobar(const EntradaJuego& e, const RegistroJuego& r, Cuentas& cuentas) 
   EXPECT_EQ(r.leader, PrimerLider(e.mano, r.contract, r.declarer));
 
   // Play: every card from the hand, following suit when possible, never twice.
-  std::array<tapete::ListaFija<Carta, 5>, 4> manos;
+  std::array<Reglas::ListaFija<Carta, 5>, 4> manos;
   for (int s = 0; s < 4; ++s)
     for (Carta c : CartasDeAsiento(e.deck, s, e.mano)) manos[s].push_back(c);
   const int porBaza = CartasPorBaza(r.contract);
@@ -106,7 +106,7 @@ void Comprobar(const EntradaJuego& e, const RegistroJuego& r, Cuentas& cuentas) 
     EXPECT_FALSE(cantado[c.seat][IndicePalo(c.palo)]) << "same suit twice";
     cantado[c.seat][IndicePalo(c.palo)] = true;
     // The hand at the moment of the song.
-    tapete::ListaFija<Carta, 5> mano;
+    Reglas::ListaFija<Carta, 5> mano;
     for (Carta k : CartasDeAsiento(e.deck, c.seat, e.mano)) mano.push_back(k);
     for (int i = 0; i < c.antesDe; ++i)
       if (r.plays[i].jugador == c.seat) mano.remove(r.plays[i].carta);
