@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "GameOnLine/Mensajes.h"
-#include "GameOnLine/Registros.h"
+#include "GameOnLine/RegistrosJson.h"
 #include "platform/socketio/Packet.h"
 
 namespace {

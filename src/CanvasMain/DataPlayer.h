@@ -1,13 +1,11 @@
 #pragma once
-// The local player's identity and match tallies, and the flat JSON record sent to the server.
+// The local player's identity and match tallies: a plain record. Its JSON form is in
+// DataPlayerJson.h, its loading from the settings store in DataPlayerStore.h.
 // Every owner builds its own record from the store; records are never handed between screens.
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/SettingsStore.h"
 
 namespace tapete {
 
@@ -35,23 +33,6 @@ struct DataPlayer {
 
 // puntosjuegosganados + 2 x solosganados + 4 x varnelasganadas + 5 x quintolasganadas.
 std::int32_t computeTotalpuntos(const DataPlayer& p);
-
-// All sixteen members in field order; a text without a value is "".
-nlohmann::ordered_json playerRecordJson(const DataPlayer& p);
-std::string playerRecordText(const DataPlayer& p);
-
-// Each owner copies the keys it needs into its record, and only those.
-// connection supervisor: id, token, name <- "nick", idavatar
-void loadForCameraMain(DataPlayer& p, const platform::SettingsStore& store);
-// profile screen: name <- "nick", id, idavatar, voz
-void loadForCanvasNickNew(DataPlayer& p, const platform::SettingsStore& store);
-// nick editor: name <- "nick", id, idavatar
-void loadForControllerNick(DataPlayer& p, const platform::SettingsStore& store);
-// offline host: id, name <- "nick", idavatar, voz, mesa <- "Mesa", asiento <- "Asiento"
-void loadForGameBots(DataPlayer& p, const platform::SettingsStore& store);
-// online client: as the offline host, plus puntos and myposicion <- "Asiento" as a decimal integer
-// (left at 0, with a log line, when "Asiento" is not a whole number)
-void loadForGameController(DataPlayer& p, const platform::SettingsStore& store);
 
 // A whole decimal number with an optional sign that fits 32 bits; nothing else.
 std::optional<std::int32_t> parseWholeNumber(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CanvasEstadisticas/Estadisticas.h"
+#include "CanvasMain/DataPlayerStore.h"
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
 #include "GameBots/Autoplay.h"

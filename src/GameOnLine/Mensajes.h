@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "GameOnLine/LectorJson.h"
-#include "GameOnLine/Registros.h"
+#include "GameOnLine/RegistrosJson.h"
 
 namespace GameOnLine {
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "CanvasMain/DataPlayerJson.h"
+#include "CanvasMain/DataPlayerStore.h"
 #include "CanvasMain/StoredKeys.h"
 #include "GameOnLine/Mensajes.h"
 #include "Scripts/SocketIO.h"

@@ -3,6 +3,8 @@
 #include <regex>
 
 #include "CanvasMain/DataPlayer.h"
+#include "CanvasMain/DataPlayerJson.h"
+#include "CanvasMain/DataPlayerStore.h"
 #include "CanvasMain/TableKey.h"
 #include "platform/Log.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "GameOnLine/Mensajes.h"
-#include "GameOnLine/Registros.h"
+#include "GameOnLine/RegistrosJson.h"
 #include "platform/Log.h"
 
 using namespace GameOnLine;

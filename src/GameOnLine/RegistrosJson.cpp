@@ -1,4 +1,4 @@
-#include "GameOnLine/Registros.h"
+#include "GameOnLine/RegistrosJson.h"
 
 namespace GameOnLine {
 
