@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Card/CustomImageCard.h"
+#include "Reglas/Cante.h"
 #include "Scripts/ControladorMesa.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -75,6 +76,11 @@ void Card::CanvasCard(Node& area) {
     node().setPosition(node().position() + Vec2{0, 90});
 }
 
+bool Card::esCante(const Node& n) {
+    const auto* c = n.getBehaviour<CustomImageCard>();
+    return c && c->figura == Reglas::kFiguraCantar;
+}
+
 void Card::aterrizar(Node& area) {
     node().setParent(&area, false);
     node().setLocalPosition({0, 0});
@@ -83,6 +89,19 @@ void Card::aterrizar(Node& area) {
     if (&area == player0canvas.get() && indiceMano_ >= 0)
         node().setSiblingIndex(std::min(indiceMano_, static_cast<int>(area.childCount()) - 1));
     indiceMano_ = -1;
+    // Song cards rest after the cards of the hand, set apart from them even where the hand's cards
+    // overlap; a card coming back goes before them.
+    if (esCante(node())) {
+        node().setLayoutGap(std::max(0.0f, -area.layout().spacing) + kHuecoCante);
+    } else {
+        node().setLayoutGap(0.0f);
+        for (std::size_t i = 0; i < area.childCount(); ++i) {
+            Node* otra = area.child(i);
+            if (otra == &node() || !esCante(*otra)) continue;
+            if (node().siblingIndex() > static_cast<int>(i)) node().setSiblingIndex(static_cast<int>(i));
+            break;
+        }
+    }
     area.applyLayout();
 }
 

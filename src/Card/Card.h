@@ -15,6 +15,8 @@ class CustomImageCard;
 inline constexpr const char* kNombreMainCanvas = "CanvasJuego";
 inline constexpr const char* kNombrePlayer0Canvas = "CanvasPlayer0";
 inline constexpr const char* kPlantillaSonidoCarta = "SonidoCarta";
+// Room between a hand's cards and the song cards after them, in the hand's own units.
+inline constexpr float kHuecoCante = 14.0f;
 
 class Card : public engine::Behaviour,
              public engine::PointerDownHandler,
@@ -72,6 +74,7 @@ private:
     void alMainCanvas();
     void alaMano();
     bool esMia() const;
+    static bool esCante(const engine::Node& n);
     bool arrastrable() const;
 
     int indiceMano_ = -1;  // slot it left in the local hand, to come back to the same place

@@ -203,6 +203,12 @@ void Node::setIgnoreLayout(bool ignore) {
   layoutChanged();
 }
 
+void Node::setLayoutGap(float gap) {
+  if (gap == layoutGap_) return;
+  layoutGap_ = gap;
+  layoutChanged();
+}
+
 void Node::layoutChanged() {
   if (parent_ && parent_->layout_.kind != LayoutKind::None) parent_->applyLayout();
 }
@@ -228,6 +234,7 @@ void Node::applyLayout() {
     float total = 0.0f;
     for (Node* c : placed) total += horizontal ? c->size_.x : c->size_.y;
     if (!placed.empty()) total += layout_.spacing * static_cast<float>(placed.size() - 1);
+    for (std::size_t i = 1; i < placed.size(); ++i) total += placed[i]->layoutGap_;
     if (layout_.fitContent) {
       const float fitted = std::max(0.0f, total + 2.0f * pad);
       const Vec2 newSize = horizontal ? Vec2{fitted, size_.y} : Vec2{size_.x, fitted};
@@ -237,7 +244,9 @@ void Node::applyLayout() {
       }
     }
     float cursor = startOf(horizontal ? size_.x : size_.y, total);
-    for (Node* c : placed) {
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      Node* c = placed[i];
+      if (i > 0) cursor += c->layoutGap_;
       const float extent = horizontal ? c->size_.x : c->size_.y;
       const float centre = cursor + extent * 0.5f;
       c->localPosition_ = horizontal ? Vec2{centre, 0.0f} : Vec2{0.0f, centre};

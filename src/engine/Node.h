@@ -81,6 +81,9 @@ class Node {
   void setLayout(const Layout& layout);
   bool ignoreLayout() const { return ignoreLayout_; }
   void setIgnoreLayout(bool ignore);
+  // Extra room before this child in its parent's Horizontal or Vertical layout (a group set apart).
+  float layoutGap() const { return layoutGap_; }
+  void setLayoutGap(float gap);
   void applyLayout();  // places the children now (normally automatic)
 
   // --- drawing
@@ -182,6 +185,7 @@ class Node {
   bool cacheDrawing_ = false;
   bool ignoreLayout_ = false;
   bool handlesPointer_ = false;
+  float layoutGap_ = 0.0f;
   Vec2 localPosition_{};
   Vec2 size_{100.0f, 100.0f};
   Vec2 scale_{1.0f, 1.0f};

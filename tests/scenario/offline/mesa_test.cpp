@@ -667,6 +667,63 @@ TEST_F(MesaOffline, SongRefusalsComeInTheirOrderAndTwoTwentiesAreSungInSuitOrder
     EXPECT_TRUE(host().myhand);
 }
 
+// Song cards rest in the singer's hand area after its cards and clear of them, for every seat,
+// and stay there when a refused card comes back to the local hand.
+TEST_F(MesaOffline, SongCardsRestAfterTheHandAndClearOfItForEverySeat) {
+    Reglas::Baraja deck = DeckCantes();
+    GuionPrimerJuego(deck, 1);
+    Abrir(false);
+    world.setInstantFlights(true);
+    auto enOrden = [&](int posicion) {
+        Node* area = vista().canvasplayer(posicion);
+        std::vector<Node*> cartas, cantes;
+        for (std::size_t k = 0; k < area->childCount(); ++k) {
+            Node* n = area->child(k);
+            auto* c = n->getBehaviour<CustomImageCard>();
+            if (!c || n->destroyPending()) continue;
+            if (c->figura == "Cantar") {
+                cantes.push_back(n);
+            } else {
+                EXPECT_TRUE(cantes.empty()) << "position " << posicion << ": a card after the song card";
+                cartas.push_back(n);
+            }
+        }
+        ASSERT_EQ(cantes.size(), 1u) << "position " << posicion;
+        ASSERT_FALSE(cartas.empty());
+        // Along the hand, in its own units: the song card begins after the last card ends.
+        const Node* ultima = cartas.back();
+        const Node* cante = cantes.front();
+        EXPECT_GE(cante->localPosition().x - cante->size().x * 0.5f, ultima->localPosition().x + ultima->size().x * 0.5f)
+            << "position " << posicion;
+    };
+
+    // The computer players' songs, queued at the end of the bidding: each is shown, then its card
+    // flies to the singer, before the first trick is played.
+    ASSERT_TRUE(Hasta([&] { return host().EsperandoApuesta(); }));
+    Click(vista().botonApuesta(Reglas::kPaso));
+    const P palos[3] = {P::espadas, P::oros, P::bastos};
+    for (int s = 1; s <= 3; ++s) host().CantarBots(EchadaDeCante(palos[s - 1], 20, s));
+    ASSERT_TRUE(Hasta([&] { return EsMiTurnoDeJugar(host()) && CartasVolando() == 0; }));
+    for (int s = 1; s <= 3; ++s) enOrden(vista().PosicionDeAsiento(s));
+
+    // The local player's song, then a refused card flying back.
+    host().puedocantar = true;
+    Click(vista().botonCantar(20));
+    Esperar(1.1);
+    ASSERT_TRUE(Hasta([&] { return host().myhand && CartasVolando() == 0; }));
+    enOrden(0);
+    const auto aceptables = Aceptables();
+    std::optional<Reglas::Carta> mala;
+    for (const auto& c : host().CartasMias())
+        if (std::find(aceptables.begin(), aceptables.end(), c) == aceptables.end()) mala = c;
+    ASSERT_TRUE(mala.has_value());
+    CustomImageCard* carta = CartaEnMano(*mala);
+    ArrastrarAlTapete(*carta);
+    ASSERT_EQ(vista().TextoError(), "Carta no valida.");
+    ASSERT_TRUE(Hasta([&] { return carta->node().parent() == vista().canvasplayer(0) && CartasVolando() == 0; }, 60));
+    enOrden(0);
+}
+
 // ------------------------------------------------------------------ result and match
 
 struct FinDePartida {

@@ -328,6 +328,30 @@ TEST_F(SceneTest, LayoutGivesRestingPlaces) {
   expectNear(cards[0]->localPosition(), {7, 7});
 }
 
+// A child's gap sets it apart from the one before it; the row stays centred.
+TEST_F(SceneTest, LayoutGapSetsAChildApart) {
+  Node& hand = world.createNode("CanvasPlayer1");
+  hand.setSize({600, 120});
+  Layout l;
+  l.kind = LayoutKind::Horizontal;
+  l.spacing = -20;
+  hand.setLayout(l);
+  std::vector<Node*> cards;
+  for (int i = 0; i < 3; ++i) {
+    Node& c = hand.addChild("card" + std::to_string(i));
+    c.setSize({80, 120});
+    cards.push_back(&c);
+  }
+  cards[2]->setLayoutGap(50);
+  // 3 x 80 - 2 x 20 + 50 = 250 wide, centred.
+  expectNear(cards[0]->localPosition(), {-85, 0});
+  expectNear(cards[1]->localPosition(), {-25, 0});
+  expectNear(cards[2]->localPosition(), {85, 0});
+  cards[2]->setAsFirstSibling();  // a gap before the first child takes no room
+  expectNear(cards[2]->localPosition(), {-60, 0});
+  expectNear(cards[1]->localPosition(), {60, 0});
+}
+
 struct LayoutCase {
   const char* name;
   Layout layout;
