@@ -1,5 +1,5 @@
 // Draws the table view in a sample state and saves a PNG, to look at the table:
-//   tableview_snapshot OUT.png [deal|bidding|trick|result|end|error] [WIDTH HEIGHT]
+//   tableview_snapshot OUT.png [deal|bidding|trick|result|end|error|songs] [WIDTH HEIGHT]
 // Needs a display (xvfb-run -a -s "-screen 0 1280x720x24").
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "Card/CustomImageCard.h"
 #include "Reglas/Azar.h"
 #include "Reglas/Baraja.h"
+#include "Reglas/Cante.h"
 #include "Scripts/AsientosMesa.h"
 #include "Scripts/ColoresMesa.h"
 #include "Scripts/ControladorMesa.h"
@@ -43,7 +44,7 @@ public:
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.png [deal|bidding|trick|result|end|error] [W H]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT.png [deal|bidding|trick|result|end|error|songs] [W H]\n", argv[0]);
         return 2;
     }
     const std::string escena = argc > 2 ? argv[2] : "trick";
@@ -138,6 +139,28 @@ int main(int argc, char** argv) {
         v.SetNoticias("Hablo");
         v.SetBarraTiempo(1.0f, miverde);
         v.MostrarPanelApuesta(11 - 7);
+    } else if (escena == "songs") {
+        // Every seat has sung after one trick card each; the local player's trick card then came
+        // back to the hand (as a refused one does): it lands before the song card.
+        for (int s = 0; s < 4; ++s) jugar(s, 0);
+        const Reglas::Palo palos[4] = {Reglas::Palo::copas, Reglas::Palo::oros, Reglas::Palo::espadas,
+                                       Reglas::Palo::bastos};
+        for (int s = 0; s < 4; ++s) {
+            CustomImageCard* c = v.CrearCarta();
+            c->SetCarta(std::string(Reglas::NombrePalo(palos[s])), std::string(Reglas::kFiguraCantar), 20);
+            c->CardFront();
+            Card* card = c->node().getBehaviour<Card>();
+            card->CanvasCard(*v.maincanvas());
+            card->MoveToCanvas(*v.canvasplayer(PosicionPantalla(s, 0)));
+            sdl->step(0.0);
+            sdl->step(0.0);
+        }
+        CustomImageCard* vuelta = cartas[Reglas::PosicionDeCarta(0, mano, 0)];
+        vuelta->mia = true;
+        vuelta->node().getBehaviour<Card>()->MoveToCanvas(*v.canvasplayer(0));
+        sdl->step(0.0);
+        sdl->step(0.0);
+        v.SetNoticias("Mi turno");
     } else if (escena == "trick" || escena == "error" || escena == "result" || escena == "end") {
         v.MostrarApuesta(3, "Solo");
         v.MostrarMano(PosicionPantalla(1, 0), false);
