@@ -101,7 +101,7 @@ TEST(LobbyPequeno, InASmallWindowTheTablesGrowAndTheLastOneIsReachedByScrolling)
     const fs::path arrastrado = app.dir / "arrastrado.json";
     const Salida s = conServidor(server, app,
         // Time for the connection to open, so the online entry leads in.
-        "wait 2\n"
+        "wait 3\n"
         "dump " + menu.string() + "\n"
         "click CanvasMain(Clone)/Menu/Jugar\n"
         "click Jugar(Clone)/Opciones/OnLine\n"
