@@ -83,6 +83,12 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   ConnId nextId_ = 1;
 };
 
+std::string peerAddress(const tcp::socket& socket) {
+  beast::error_code ec;
+  const auto ep = socket.remote_endpoint(ec);
+  return ec ? std::string() : ep.address().to_string();
+}
+
 class ServerSession : public std::enable_shared_from_this<ServerSession> {
  public:
   ServerSession(tcp::socket socket, std::weak_ptr<ServerCore> core, ConnId id, ServerOptions opt)
@@ -93,12 +99,14 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
         pingTimer_(stream_.get_executor()),
         pongTimer_(stream_.get_executor()),
         connectTimer_(stream_.get_executor()),
-        closeGuard_(stream_.get_executor()) {}
+        closeGuard_(stream_.get_executor()),
+        address_(peerAddress(stream_.socket())) {}
 
   const ConnId id;
 
   bool joined() const { return phase_ == Phase::Joined; }
   const std::string& sid() const { return sid_; }
+  const std::string& address() const { return address_; }
 
   void start() {
     parser_.emplace();
@@ -446,6 +454,7 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
   websocket::close_code closeCode_ = websocket::close_code::normal;
   std::uint64_t pingGen_ = 0, pongGen_ = 0, connectGen_ = 0;
   std::string sid_;
+  std::string address_;
 };
 
 bool ServerCore::start() {
@@ -570,6 +579,11 @@ std::size_t Server::connectedCount() const {
   std::size_t n = 0;
   for (const auto& [id, s] : core_->sessions) n += s->joined() ? 1 : 0;
   return n;
+}
+
+std::string Server::remoteAddress(ConnId id) const {
+  auto s = core_->find(id);
+  return s ? s->address() : std::string();
 }
 
 std::string Server::sid(ConnId id) const {

@@ -99,6 +99,8 @@ class Server {
   std::size_t connectedCount() const;
   // The Socket.IO sid given to a joined connection ("" if unknown).
   std::string sid(ConnId id) const;
+  // The peer's IP address as text ("" if unknown).
+  std::string remoteAddress(ConnId id) const;
 
  private:
   std::shared_ptr<detail::ServerCore> core_;

@@ -1,0 +1,82 @@
+#pragma once
+// Payloads of the game server: the writers of what it sends (the app's readers in
+// GameOnLine/Mensajes.h read them back) and the reader of the player record it receives.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameOnLine/LectorJson.h"
+#include "Reglas/Carta.h"
+
+namespace tapete::server {
+
+using GameOnLine::Json;
+
+// The members of the player record JSON the server reads; the others are ignored.
+struct RegistroJugador {
+  std::string id;
+  std::string name;
+  std::string token;
+  std::string idavatar;
+  std::int32_t voz = 0;
+  std::string mesa;
+  std::string asiento;
+  std::int32_t myposicion = 0;
+};
+// Every member above is required with its type; a rejection logs the event and the member.
+std::optional<RegistroJugador> LeerRegistroJugador(const Json& p, std::string_view evento);
+
+// A seat as the table lists it.
+struct Asiento {
+  bool libre = true;
+  std::string name;
+  bool persona = true;
+  std::int32_t idavatar = -1;
+  std::int32_t voz = 0;
+};
+using Asientos = std::array<Asiento, 4>;
+
+Json JsonJugadores(const Asientos& a);  // "jugadores": free seats are 0
+Json JsonRoster(const Asientos& a, std::array<int, 2> juegos);
+Json JsonCarta(Reglas::Carta c);  // palo, figura, valor
+Json JsonCartaEchada(std::string_view mesa, Reglas::Carta c, int jugador);
+
+Json JsonSincronizarDatos(const std::string& id, const std::string& nick, const std::string& token,
+                          std::int32_t idavatar, std::int32_t voz, std::int64_t puntos);
+
+struct MesaListada {
+  Asientos asientos;
+  std::array<int, 2> juegos{};
+};
+Json JsonMesas(const std::vector<MesaListada>& mesas);  // entry i is "M-(i+1)"
+
+Json JsonUnidoMesa(std::string_view cod, const Json& roster);
+Json JsonMensajeError(int cod, std::string_view texto);
+Json JsonMensaje(std::string_view texto);  // {"message": texto}
+Json JsonMano(int asiento);                // {"mano": asiento}
+Json JsonMostrarApuesta(int jugador, int apuesta);
+Json JsonCante(int jugador, Reglas::Palo palo, int valor);
+Json JsonGanadorJuego(std::string_view ganador, std::array<int, 4> bazas, std::array<int, 2> puntos,
+                      std::array<int, 2> juegos);
+Json JsonFinPartida(std::array<int, 2> juegos);
+Json JsonChat(std::string_view nombre, std::string_view mensaje);
+
+struct LineaMes {
+  std::string id;
+  std::string nick;
+  std::int64_t puntosmes = 0;
+};
+Json JsonRankingMensual(const std::vector<LineaMes>& lineas);
+Json JsonMiPosicion(std::int64_t posicion, std::int64_t puntosmes);
+struct LineaGanador {
+  std::string id;
+  std::string nick;
+  std::string mes;
+};
+Json JsonRankingGanadores(const std::vector<LineaGanador>& lineas);
+
+}  // namespace tapete::server

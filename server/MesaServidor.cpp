@@ -1,0 +1,662 @@
+#include "MesaServidor.h"
+
+#include "CanvasMain/TableKey.h"
+#include "GameBots/CartaBaraja.h"
+#include "Ranking.h"
+#include "Reglas/Apuesta.h"
+#include "Reglas/Cante.h"
+#include "platform/Log.h"
+
+namespace tapete::server {
+
+using Juego::Decision;
+using Juego::Evento;
+using platform::logLine;
+
+namespace {
+
+constexpr std::string_view kTextoEspera = "Esperando jugadores... ";
+constexpr std::array<std::string_view, 8> kNombresBots{"Lola",   "Paco", "Carmen",  "Manolo",
+                                                       "Rosario", "Curro", "Maruja", "Pepe"};
+
+std::string_view TextoRechazo(Juego::Rechazo r) {
+  switch (r) {
+    case Juego::Rechazo::ninguno: return "accepted";
+    case Juego::Rechazo::terminado: return "the game is over";
+    case Juego::Rechazo::fueraDeTurno: return "out of turn";
+    case Juego::Rechazo::noEsApuesta: return "not a bid";
+    case Juego::Rechazo::apuestaNoOfrecida: return "above what the side needs";
+    case Juego::Rechazo::cartaNoEnMano: return "not in the hand";
+    case Juego::Rechazo::cartaNoValida: return "refused by the acceptance rule";
+    case Juego::Rechazo::canteContrato: return "no songs under this contract";
+    case Juego::Rechazo::canteTurno: return "not the singer's turn";
+    case Juego::Rechazo::canteDerecho: return "the side has no right to sing";
+    case Juego::Rechazo::canteYa40: return "the 40 was sung already";
+    case Juego::Rechazo::canteSin40: return "no pair in trumps";
+    case Juego::Rechazo::canteSinCante: return "no pair to sing";
+    case Juego::Rechazo::canteNoValido: return "not a valid song";
+  }
+  return "refused";
+}
+
+Json CartaTrazada(Reglas::Carta c) {
+  return Json::array({std::string(Reglas::NombrePalo(c.palo)), std::string(Reglas::NombreFigura(c.figura))});
+}
+
+Json EntradaCante(int jugador, Reglas::Palo palo, int valor) {
+  Json e = Json::object();
+  e["palo"] = std::string(Reglas::NombrePalo(palo));
+  e["figura"] = "cantar";
+  e["valor"] = valor;
+  e["jugador"] = jugador;
+  return e;
+}
+
+std::chrono::steady_clock::duration Duracion(double segundos) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(segundos));
+}
+
+}  // namespace
+
+MesaServidor::MesaServidor(int indice, boost::asio::io_context& ioc, SalidaMesa& salida,
+                           const ConfigMesa& config, Reglas::FuenteAzar& azar, platform::Trace* trace)
+    : indice_(indice),
+      clave_(onlineTableKey(indice + 1)),
+      ioc_(ioc),
+      salida_(salida),
+      config_(config),
+      azar_(azar),
+      trace_(trace),
+      timer_(ioc) {}
+
+MesaServidor::~MesaServidor() { Parar(); }
+
+void MesaServidor::Parar() {
+  ++generacion_;
+  timer_.cancel();
+}
+
+// ---------------------------------------------------------------- seats
+
+int MesaServidor::AsientoDe(const std::string& jugador) const {
+  for (int s = 0; s < 4; ++s)
+    if (sillas_[s].tipo == Silla::Tipo::persona && sillas_[s].persona.id == jugador) return s;
+  return -1;
+}
+
+Asientos MesaServidor::VistaAsientos() const {
+  Asientos a;
+  for (int s = 0; s < 4; ++s) {
+    const Silla& x = sillas_[s];
+    Asiento& v = a[static_cast<std::size_t>(s)];
+    v.libre = x.tipo == Silla::Tipo::libre;
+    if (x.tipo == Silla::Tipo::persona) {
+      v.name = x.persona.nick;
+      v.persona = true;
+      v.idavatar = x.persona.idavatar;
+      v.voz = x.persona.voz;
+    } else if (x.tipo == Silla::Tipo::bot) {
+      v.name = x.nombreBot;
+      v.persona = false;
+      v.idavatar = x.avatarBot;
+      v.voz = x.avatarBot > 11 ? 1 : 0;
+    }
+  }
+  return a;
+}
+
+std::array<int, 2> MesaServidor::Juegos() const { return partida_ ? partida_->Juegos() : std::array<int, 2>{}; }
+
+Json MesaServidor::Roster() const { return JsonRoster(VistaAsientos(), Juegos()); }
+
+int MesaServidor::Ocupados() const {
+  int n = 0;
+  for (const Silla& s : sillas_) n += s.tipo == Silla::Tipo::libre ? 0 : 1;
+  return n;
+}
+
+bool MesaServidor::HayPersonas() const {
+  for (const Silla& s : sillas_)
+    if (s.tipo == Silla::Tipo::persona) return true;
+  return false;
+}
+
+MesaListada MesaServidor::Listado() const { return MesaListada{VistaAsientos(), Juegos()}; }
+
+std::vector<std::string> MesaServidor::Personas() const {
+  std::vector<std::string> r;
+  for (const Silla& s : sillas_)
+    if (s.tipo == Silla::Tipo::persona) r.push_back(s.persona.id);
+  return r;
+}
+
+void MesaServidor::EnviarAsiento(int asiento, std::string_view evento, const Json& payload) {
+  const Silla& s = sillas_[asiento];
+  if (s.tipo == Silla::Tipo::persona) salida_.EnviarA(s.persona.id, evento, payload);
+}
+
+void MesaServidor::Difundir(std::string_view evento, const Json& payload, int propio) {
+  const std::string own = "own " + std::string(evento);
+  for (int s = 0; s < 4; ++s) EnviarAsiento(s, s == propio ? std::string_view(own) : evento, payload);
+}
+
+void MesaServidor::DifundirSalvo(int asiento, std::string_view evento, const Json& payload) {
+  for (int s = 0; s < 4; ++s)
+    if (s != asiento) EnviarAsiento(s, evento, payload);
+}
+
+void MesaServidor::Vaciar(int asiento) { sillas_[asiento] = Silla{}; }
+
+void MesaServidor::NuevoBot(int asiento) {
+  Silla& x = sillas_[asiento];
+  x = Silla{};
+  x.tipo = Silla::Tipo::bot;
+  x.nombreBot = std::string(kNombresBots[static_cast<std::size_t>(nombresUsados_++) % kNombresBots.size()]);
+  x.avatarBot = azar_.Rango(0, 24);
+  x.bot.emplace(x.nombreBot, "bot-" + clave_ + "-" + std::to_string(asiento), std::to_string(asiento), *this);
+  x.bot->idavatar = std::to_string(x.avatarBot);
+  x.bot->njuegosganar = config_.juegosGanar;
+}
+
+Union MesaServidor::Sentar(const Persona& p, int asiento) {
+  const bool enPartida = fase_ == Fase::partida || fase_ == Fase::pausa;
+  if (const int mio = AsientoDe(p.id); mio >= 0) {
+    if (mio != asiento) return Union::ocupado;
+    Silla& x = sillas_[asiento];
+    x.persona = p;
+    if (!enPartida) {
+      salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("0", Roster()));
+      return Union::nuevo;
+    }
+    x.presente = true;
+    logLine(p.nick + " is back at " + clave_ + ", seat " + std::to_string(asiento));
+    salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("1", Roster()));
+    Json m = Json::object();
+    m["message"] = DatosReconectar();
+    salida_.EnviarA(p.id, "DatosReconectarPartida", m);
+    const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
+    if (fase_ == Fase::partida && j && j->Turno() == asiento) {
+      if (j->Pujando()) salida_.EnviarA(p.id, "own PedirApuesta", JsonMano(asiento));
+      Programar(config_.turnTime);
+    }
+    return Union::retoma;
+  }
+  if (enPartida || sillas_[asiento].tipo != Silla::Tipo::libre) return Union::ocupado;
+
+  Silla& x = sillas_[asiento];
+  x = Silla{};
+  x.tipo = Silla::Tipo::persona;
+  x.persona = p;
+  salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("0", Roster()));
+  Difundir("DatosJugadores", Roster(), asiento);
+  salida_.MesaCambiada();
+  if (fase_ == Fase::espera) {
+    if (Ocupados() == 4) {
+      EmpezarPartida();
+    } else {
+      salida_.EnviarA(p.id, "own ComenzarPartida", JsonMensaje(kTextoEspera));
+    }
+  }
+  return Union::nuevo;
+}
+
+void MesaServidor::Reiniciar() {
+  Parar();
+  for (int s = 0; s < 4; ++s) {
+    if (sillas_[s].tipo == Silla::Tipo::persona) salida_.AsientoLiberado(sillas_[s].persona.id);
+    Vaciar(s);
+  }
+  partida_.reset();
+  fase_ = Fase::espera;
+  salida_.MesaCambiada();
+}
+
+void MesaServidor::Abandonar(const std::string& jugador) {
+  const int s = AsientoDe(jugador);
+  if (s < 0) return;
+  logLine(sillas_[s].persona.nick + " left " + clave_);
+  const bool enPartida = fase_ == Fase::partida || fase_ == Fase::pausa;
+  const std::string id = jugador;
+  if (enPartida) {
+    BotToma(s);
+  } else {
+    Vaciar(s);
+  }
+  salida_.AsientoLiberado(id);
+  if (!HayPersonas()) return Reiniciar();
+  Difundir("DatosJugadores", Roster());
+  salida_.MesaCambiada();
+  if (fase_ == Fase::revancha) ComprobarRevancha();
+}
+
+void MesaServidor::Presencia(const std::string& jugador, bool presente) {
+  const int s = AsientoDe(jugador);
+  if (s < 0) return;
+  if (fase_ == Fase::espera || fase_ == Fase::revancha) {
+    // Nothing runs yet: a seat of somebody gone would only keep the others waiting.
+    if (!presente) Abandonar(jugador);
+    return;
+  }
+  sillas_[s].presente = presente;
+  const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
+  if (!presente && fase_ == Fase::partida && j && j->Turno() == s) Programar(config_.botDelay);
+}
+
+void MesaServidor::PerfilCambiado(const Persona& p) {
+  const int s = AsientoDe(p.id);
+  if (s < 0) return;
+  sillas_[s].persona = p;
+  Difundir("DatosJugadores", Roster());
+  salida_.MesaCambiada();
+}
+
+void MesaServidor::LevantarBots(const std::string& jugador) {
+  if (AsientoDe(jugador) < 0) return;
+  if (fase_ != Fase::espera) {
+    logLine("LevantarBots at " + clave_ + ": a match is running, ignored");
+    return;
+  }
+  for (int s = 0; s < 4; ++s)
+    if (sillas_[s].tipo == Silla::Tipo::libre) NuevoBot(s);
+  logLine("LevantarBots at " + clave_);
+  EmpezarPartida();
+}
+
+// A server player takes the seat of a person who left during the match, with what that
+// seat knows of the game so far.
+void MesaServidor::BotToma(int asiento) {
+  NuevoBot(asiento);
+  const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
+  if (fase_ != Fase::partida || !j) return;
+  Bot& bot = *sillas_[asiento].bot;
+  const auto mias = Reglas::CartasDeAsiento(j->Baraja(), asiento, j->Mano());
+  bot.DatosPartida(mias, j->CartaTriunfo(), j->Mano(),
+                   j->JuegosAntes()[Reglas::IndiceEquipo(Reglas::EquipoDe(asiento))]);
+  for (const Evento& e : j->Eventos()) {
+    switch (e.tipo) {
+      case Evento::Tipo::contrato: bot.RecibirApuesta(e.valor); break;
+      case Evento::Tipo::carta:
+        if (e.asiento == asiento) {
+          bot.miscartas.remove(e.carta);
+          ++bot.ronda;
+        }
+        bot.CartaMandadaCliente(Reglas::Jugada{e.asiento, e.carta});
+        break;
+      case Evento::Tipo::baza: bot.RecogerMano(e.asiento); break;
+      case Evento::Tipo::cante: bot.CanteOtros(); break;
+      default: break;
+    }
+  }
+  if (j->Turno() == asiento) Programar(config_.botDelay);
+}
+
+// ---------------------------------------------------------------- the match
+
+void MesaServidor::EmpezarPartida() {
+  Juego::Controles controles{};
+  for (int s = 0; s < 4; ++s) {
+    controles[s] = sillas_[s].tipo == Silla::Tipo::bot ? Juego::Control::computadora : Juego::Control::persona;
+    sillas_[s].juegosDeclarados = 0;
+    sillas_[s].revancha = false;
+  }
+  partida_.emplace(config_.juegosGanar, controles);
+  fase_ = Fase::partida;
+  logLine("match starts at " + clave_);
+  Difundir("DatosJugadores", Roster());
+  salida_.MesaCambiada();
+  Repartir();
+}
+
+void MesaServidor::Repartir() {
+  fase_ = Fase::partida;
+  if (!partida_->Repartir(azar_)) return FinPartida();
+  emitidos_ = 0;
+  Procesar();
+}
+
+void MesaServidor::Trazar(Json e) {
+  if (!trace_) return;
+  e["mesa"] = clave_;
+  trace_->write(e);
+}
+
+// Tells the players and the server's own players what the game state says happened since
+// the last time, then hands out the next decision.
+void MesaServidor::Procesar() {
+  const Juego::EstadoJuego& j = *partida_->Actual();
+  const auto eventos = j.Eventos();
+  for (; emitidos_ < eventos.size(); ++emitidos_) {
+    const Evento& e = eventos[emitidos_];
+    switch (e.tipo) {
+      case Evento::Tipo::reparto: {
+        Json deck = Json::array();
+        for (const Reglas::Carta& c : j.Baraja()) deck.push_back(CartaTrazada(c));
+        Trazar(Json{{"ev", "deal"}, {"mano", j.Mano()}, {"deck", deck}, {"myposicion", -1}});
+        for (int s = 0; s < 4; ++s) {
+          if (!sillas_[s].bot) continue;
+          const auto mias = Reglas::CartasDeAsiento(j.Baraja(), s, j.Mano());
+          sillas_[s].bot->DatosPartida(mias, j.CartaTriunfo(), j.Mano(),
+                                       j.JuegosAntes()[Reglas::IndiceEquipo(Reglas::EquipoDe(s))]);
+        }
+        Difundir("DatosPartida", DatosPartida(), j.Mano());
+        break;
+      }
+      case Evento::Tipo::cartasPropias: break;  // every app gets the whole deal in "DatosPartida"
+      case Evento::Tipo::apuesta:
+        Trazar(Json{{"ev", "bid"}, {"seat", e.asiento}, {"bid", e.valor}});
+        Difundir("MostrarApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
+        break;
+      case Evento::Tipo::contrato:
+        Trazar(Json{{"ev", "contract"}, {"contract", e.valor}, {"declarer", e.asiento}});
+        for (Silla& s : sillas_)
+          if (s.bot) s.bot->RecibirApuesta(e.valor);
+        Difundir("FinApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
+        break;
+      case Evento::Tipo::carta:
+        Trazar(Json{{"ev", "play"}, {"seat", e.asiento}, {"card", CartaTrazada(e.carta)}});
+        for (Silla& s : sillas_)
+          if (s.bot) s.bot->CartaMandadaCliente(Reglas::Jugada{e.asiento, e.carta});
+        Difundir("CartaMandadaCliente", JsonCartaEchada(clave_, e.carta, e.asiento));
+        break;
+      case Evento::Tipo::cante:
+        Trazar(Json{{"ev", "song"}, {"seat", e.asiento}, {"palo", Reglas::NombrePalo(e.palo)}, {"valor", e.valor}});
+        for (Silla& s : sillas_)
+          if (s.bot) s.bot->CanteOtros();
+        // The singer's app has shown its own song already.
+        DifundirSalvo(e.asiento, "Cante", JsonCante(e.asiento, e.palo, e.valor));
+        break;
+      case Evento::Tipo::baza:
+        Trazar(Json{{"ev", "trick"}, {"winner", e.asiento}});
+        for (Silla& s : sillas_)
+          if (s.bot) s.bot->RecogerMano(e.asiento);
+        Difundir("GanadorManoCliente", JsonMano(e.asiento), e.asiento);
+        break;
+      case Evento::Tipo::resultado: {
+        const std::array<int, 4> bazas{e.bazas[0], e.bazas[1], e.bazas[2], e.bazas[3]};
+        const std::array<int, 2> puntos{e.puntos[0], e.puntos[1]};
+        const std::array<int, 2> juegos{e.juegos[0], e.juegos[1]};
+        const std::string ganador(Reglas::NombreEquipo(e.equipo));
+        Trazar(Json{{"ev", "result"}, {"winner", ganador}, {"points", puntos}, {"bazas", bazas}, {"games", juegos}});
+        const int d = j.Declarante();
+        if (j.Contrato() > Reglas::kPaso && d >= 0 && Reglas::EquipoDe(d) == e.equipo)
+          sillas_[d].juegosDeclarados += j.Contrato();
+        Difundir("GanadorJuegoCliente", JsonGanadorJuego(ganador, bazas, puntos, juegos));
+        salida_.MesaCambiada();
+        break;
+      }
+      case Evento::Tipo::finPartida:
+        Trazar(Json{{"ev", "match"}, {"winner", Reglas::NombreEquipo(e.equipo)},
+                    {"games", std::array<int, 2>{e.juegos[0], e.juegos[1]}}});
+        break;
+    }
+  }
+  if (!j.Terminado()) return Turno();
+  if (partida_->Terminada()) return FinPartida();
+  fase_ = Fase::pausa;
+  Programar(config_.pausaJuego);
+}
+
+void MesaServidor::Turno() {
+  const Juego::EstadoJuego& j = *partida_->Actual();
+  const int s = j.Turno();
+  Difundir(j.DecisionDe(s) == Decision::apuesta ? "PedirApuesta" : "ManoCliente", JsonMano(s), s);
+  const Silla& x = sillas_[s];
+  Programar(x.tipo == Silla::Tipo::persona && x.presente ? config_.turnTime : config_.botDelay);
+}
+
+void MesaServidor::Programar(double segundos) {
+  const std::uint64_t gen = ++generacion_;
+  timer_.expires_after(Duracion(segundos));
+  timer_.async_wait([this, gen](const boost::system::error_code& ec) {
+    if (!ec && gen == generacion_) Actuar();
+  });
+}
+
+void MesaServidor::Actuar() {
+  if (fase_ == Fase::pausa) return Repartir();
+  if (fase_ == Fase::revancha) return CerrarRevancha();
+  if (fase_ != Fase::partida || !partida_ || !partida_->Actual()) return;
+  const int s = partida_->Actual()->Turno();
+  if (s < 0) return;
+  if (sillas_[s].bot) return ActuaBot(s);
+  Forzar(s);
+}
+
+void MesaServidor::ActuaBot(int asiento) {
+  Juego::EstadoJuego& j = *partida_->Actual();
+  Bot& bot = *sillas_[asiento].bot;
+  if (j.DecisionDe(asiento) == Decision::apuesta) {
+    const auto r = j.Apostar(asiento, bot.PedirApuesta());
+    if (!r.ok()) {
+      logLine(clave_ + ": bid of the server player at seat " + std::to_string(asiento) + " refused: " +
+              std::string(TextoRechazo(r.rechazo)));
+      return Forzar(asiento);
+    }
+    return Procesar();
+  }
+  respuesta_ = {};
+  bot.HandheldManoCliente();
+  if (respuesta_.cante) {
+    const auto palo = Reglas::PaloDeNombre(respuesta_.cante->palo);
+    // A seat taken over from a person stays a person's seat in this game's rules.
+    const auto r = !palo ? Juego::Respuesta{Juego::Rechazo::canteNoValido}
+                   : j.ControlDe(asiento) == Juego::Control::computadora
+                       ? j.CantarComputadora(asiento, *palo, respuesta_.cante->valor)
+                       : j.Cantar(asiento, respuesta_.cante->valor);
+    if (!r.ok())
+      logLine(clave_ + ": song of the server player at seat " + std::to_string(asiento) + " refused: " +
+              std::string(TextoRechazo(r.rechazo)));
+  }
+  const auto c = respuesta_.carta ? CartaDeEchada(*respuesta_.carta) : std::nullopt;
+  const auto r = c ? j.Jugar(asiento, *c) : Juego::Respuesta{Juego::Rechazo::cartaNoEnMano};
+  if (!r.ok()) {
+    logLine(clave_ + ": card of the server player at seat " + std::to_string(asiento) + " refused: " +
+            std::string(TextoRechazo(r.rechazo)));
+    return Forzar(asiento);
+  }
+  Procesar();
+}
+
+void MesaServidor::FIFOCartaMandadaCliente(const CartaEchada& carta) {
+  if (!respuesta_.carta) respuesta_.carta = carta;
+}
+
+void MesaServidor::CantarBots(const CartaEchada& cante) {
+  if (!respuesta_.cante) respuesta_.cante = cante;
+}
+
+// Pass, or the first card of the hand the acceptance rule allows.
+void MesaServidor::Forzar(int asiento) {
+  Juego::EstadoJuego& j = *partida_->Actual();
+  if (j.DecisionDe(asiento) == Decision::apuesta) {
+    j.Apostar(asiento, Reglas::kPaso);
+  } else {
+    const auto posibles = j.CartasPosibles(asiento);
+    if (posibles.empty()) return;
+    j.Jugar(asiento, posibles.front());
+  }
+  logLine(clave_ + ": seat " + std::to_string(asiento) + " played for");
+  Procesar();
+}
+
+// ---------------------------------------------------------------- a person's decisions
+
+Juego::EstadoJuego* MesaServidor::JuegoDe(const std::string& jugador, std::string_view evento,
+                                          std::string_view mesa, int jugadorPayload, int& asiento) {
+  asiento = AsientoDe(jugador);
+  auto rechazar = [&](const std::string& porque) -> Juego::EstadoJuego* {
+    logLine("\"" + std::string(evento) + "\" at " + clave_ + " refused: " + porque);
+    return nullptr;
+  };
+  if (asiento < 0) return rechazar("the player holds no seat here");
+  if (fase_ != Fase::partida || !partida_ || !partida_->Actual()) return rechazar("no game is being played");
+  if (mesa != clave_) return rechazar("\"id\" is \"" + std::string(mesa) + "\"");
+  if (jugadorPayload != asiento)
+    return rechazar("\"jugador\" " + std::to_string(jugadorPayload) + " is not the sender's seat " +
+                    std::to_string(asiento));
+  return partida_->Actual();
+}
+
+void MesaServidor::Apuesta(const std::string& jugador, const GameOnLine::Apuesta& a) {
+  int s = -1;
+  Juego::EstadoJuego* j = JuegoDe(jugador, "Apuesta", a.id, a.jugador, s);
+  if (!j) return;
+  const auto r = j->Apostar(s, a.apuesta);
+  if (!r.ok()) {
+    logLine("\"Apuesta\" " + std::to_string(a.apuesta) + " of seat " + std::to_string(s) + " at " + clave_ +
+            " refused: " + std::string(TextoRechazo(r.rechazo)));
+    return;
+  }
+  Procesar();
+}
+
+void MesaServidor::Carta(const std::string& jugador, const GameOnLine::CartaEchada& c) {
+  int s = -1;
+  Juego::EstadoJuego* j = JuegoDe(jugador, "CartaMandadaServidor", c.id, c.jugador, s);
+  if (!j) return;
+  const auto carta = Reglas::CartaDeNombres(c.palo, c.figura);
+  const auto r = carta ? j->Jugar(s, *carta) : Juego::Respuesta{Juego::Rechazo::cartaNoEnMano};
+  if (!r.ok()) {
+    logLine("\"CartaMandadaServidor\" " + c.palo + " " + c.figura + " of seat " + std::to_string(s) + " at " +
+            clave_ + " refused: " + std::string(TextoRechazo(r.rechazo)));
+    return;
+  }
+  Procesar();
+}
+
+void MesaServidor::Cante(const std::string& jugador, const GameOnLine::Cante& c) {
+  int s = -1;
+  Juego::EstadoJuego* j = JuegoDe(jugador, "Cante", c.id, c.jugador, s);
+  if (!j) return;
+  auto refuse = [&](std::string_view porque) {
+    logLine("\"Cante\" " + c.palo + " " + std::to_string(c.valor) + " of seat " + std::to_string(s) + " at " +
+            clave_ + " refused: " + std::string(porque));
+  };
+  const auto palo = Reglas::PaloDeNombre(c.palo);
+  if (!palo || (c.valor != Reglas::kValorLas20 && c.valor != Reglas::kValorLas40)) return refuse("not a song");
+  // The app sings what its song controls chose; the same checks must pick the same suit.
+  const auto previsto = j->ComprobarCante(s, c.valor);
+  if (!previsto.ok()) return refuse(TextoRechazo(previsto.rechazo));
+  if (previsto.palo != *palo || previsto.valor != c.valor) return refuse("another suit is the one to sing");
+  j->Cantar(s, c.valor);
+  Procesar();
+}
+
+// ---------------------------------------------------------------- after the match
+
+void MesaServidor::FinPartida() {
+  fase_ = Fase::revancha;
+  const auto ganador = partida_->Ganador();
+  for (int s = 0; s < 4; ++s) {
+    Silla& x = sillas_[s];
+    x.revancha = false;
+    if (x.tipo != Silla::Tipo::persona) continue;
+    const bool gano = ganador && Reglas::EquipoDe(s) == *ganador;
+    salida_.PuntosDePartida(x.persona.id, PuntosPartida(gano, x.juegosDeclarados));
+  }
+  logLine("match over at " + clave_);
+  salida_.MesaCambiada();
+  Programar(config_.revancha);
+}
+
+void MesaServidor::Revancha(const std::string& jugador) {
+  const int s = AsientoDe(jugador);
+  if (s < 0 || fase_ != Fase::revancha) {
+    logLine("\"Revancha\" at " + clave_ + ": no match has just ended, ignored");
+    return;
+  }
+  sillas_[s].revancha = true;
+  ComprobarRevancha();
+}
+
+void MesaServidor::ComprobarRevancha() {
+  for (const Silla& x : sillas_)
+    if (x.tipo == Silla::Tipo::persona && !x.revancha) return;
+  CerrarRevancha();
+}
+
+// The rematch window is over: who asked stays for a new match, who did not loses the seat.
+void MesaServidor::CerrarRevancha() {
+  ++generacion_;
+  for (int s = 0; s < 4; ++s) {
+    Silla& x = sillas_[s];
+    if (x.tipo == Silla::Tipo::persona && !x.revancha) {
+      const std::string id = x.persona.id;
+      Vaciar(s);
+      salida_.AsientoLiberado(id);
+    }
+  }
+  if (!HayPersonas()) return Reiniciar();
+  partida_.reset();
+  fase_ = Fase::espera;
+  if (Ocupados() == 4) return EmpezarPartida();
+  Difundir("DatosJugadores", Roster());
+  Difundir("ComenzarPartida", JsonMensaje(kTextoEspera));
+  salida_.MesaCambiada();
+}
+
+// ---------------------------------------------------------------- payloads
+
+Json MesaServidor::DatosPartida() const {
+  const Juego::EstadoJuego& j = *partida_->Actual();
+  Json d = Json::object();
+  d["jugadores"] = JsonJugadores(VistaAsientos());
+  d["njuegosganar"] = config_.juegosGanar;
+  d["juegosequiporojo"] = j.JuegosAntes()[0];
+  d["juegosequipoazul"] = j.JuegosAntes()[1];
+  d["mano"] = j.Mano();
+  Json cartas = Json::array();
+  for (const Reglas::Carta& c : j.Baraja()) cartas.push_back(JsonCarta(c));
+  d["juego"] = Json{{"cartas", std::move(cartas)}};
+  return d;
+}
+
+Json MesaServidor::DatosReconectar() const {
+  const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
+  const bool enJuego = fase_ == Fase::partida && j && !j->Terminado();
+  const auto juegos = Juegos();
+  Json m = Json::object();
+  m["njugadores"] = Ocupados();
+  m["jugadores"] = JsonJugadores(VistaAsientos());
+  m["njuegosganar"] = config_.juegosGanar;
+  m["juegosequiporojo"] = juegos[0];
+  m["juegosequipoazul"] = juegos[1];
+  m["mano"] = j ? j->Mano() : 0;
+  m["apostando"] = enJuego && j->Pujando();
+  // During the bidding no seat is to play: the speaker gets its "PedirApuesta" again.
+  m["ultimojugadorrecibetokenjugar"] = enJuego && !j->Pujando() ? j->Turno() : -1;
+  Json juego = Json::object();
+  Json cartas = Json::array();
+  Json rojo = Json::array(), azul = Json::array(), mano = Json::array();
+  if (enJuego) {
+    for (const Reglas::Carta& c : j->Baraja()) cartas.push_back(JsonCarta(c));
+    // The piles in the order won: each completed trick, and the songs as they came.
+    std::vector<Reglas::Jugada> baza;
+    for (const Evento& e : j->Eventos()) {
+      if (e.tipo == Evento::Tipo::carta) {
+        baza.push_back({e.asiento, e.carta});
+      } else if (e.tipo == Evento::Tipo::baza) {
+        Json& pila = Reglas::EquipoDe(e.asiento) == Reglas::Equipo::Rojo ? rojo : azul;
+        for (const auto& x : baza) pila.push_back(JsonCartaEchada(clave_, x.carta, x.jugador));
+        baza.clear();
+      } else if (e.tipo == Evento::Tipo::cante) {
+        Json& pila = Reglas::EquipoDe(e.asiento) == Reglas::Equipo::Rojo ? rojo : azul;
+        pila.push_back(EntradaCante(e.asiento, e.palo, e.valor));
+      }
+    }
+    for (const auto& x : j->Baza()) mano.push_back(JsonCartaEchada(clave_, x.carta, x.jugador));
+    juego["cartas"] = std::move(cartas);
+    juego["apuesta"] = j->Contrato();
+    juego["jugadorapuesta"] = std::max(0, j->Declarante());
+  } else {
+    juego["cartas"] = std::move(cartas);
+  }
+  juego["cartasrojo"] = std::move(rojo);
+  juego["cartasazul"] = std::move(azul);
+  juego["cartasmano"] = std::move(mano);
+  m["juego"] = std::move(juego);
+  return m;
+}
+
+}  // namespace tapete::server

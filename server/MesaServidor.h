@@ -1,0 +1,164 @@
+#pragma once
+// One table of the server: four seats, the waiting room, the match driven through the game
+// state, the server's own players (Bot), forced moves, rejoining and the rematch.
+//
+// Runs on the server's one thread; talks to the players only through SalidaMesa.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "Cargas.h"
+#include "GameBots/Bot.h"
+#include "GameOnLine/Registros.h"
+#include "Juego/EstadoPartida.h"
+#include "Reglas/Baraja.h"
+#include "platform/Trace.h"
+
+namespace tapete::server {
+
+// What a table asks of the server around it.
+class SalidaMesa {
+ public:
+  // To the player's connection, if it has one.
+  virtual void EnviarA(const std::string& jugador, std::string_view evento, const Json& payload) = 0;
+  // Seats or game counts changed: the lobby is out of date.
+  virtual void MesaCambiada() = 0;
+  // A match ended with this person seated: the points it earned (the ranking rule).
+  virtual void PuntosDePartida(const std::string& jugador, int puntos) = 0;
+  // The table no longer holds the player.
+  virtual void AsientoLiberado(const std::string& jugador) = 0;
+
+ protected:
+  ~SalidaMesa() = default;
+};
+
+struct ConfigMesa {
+  int juegosGanar = 11;
+  double botDelay = 0.8;   // seconds before a server player, or a seat played for, acts
+  double turnTime = 15;    // seconds a connected person has
+  double pausaJuego = 6;   // seconds between a game's result and the next deal
+  double revancha = 12;    // seconds the players have to ask for the rematch
+};
+
+struct Persona {
+  std::string id;
+  std::string nick;
+  std::int32_t idavatar = -1;
+  std::int32_t voz = 0;
+};
+
+enum class Union {
+  nuevo,    // sat down at a free seat
+  retoma,   // took its own seat of the running match again
+  ocupado,  // the seat is somebody else's
+};
+
+class MesaServidor final : public AnfitrionBots {
+ public:
+  MesaServidor(int indice, boost::asio::io_context& ioc, SalidaMesa& salida, const ConfigMesa& config,
+               Reglas::FuenteAzar& azar, platform::Trace* trace);
+  ~MesaServidor();
+
+  const std::string& Clave() const { return clave_; }
+  int Indice() const { return indice_; }
+
+  // "PlayerMesa" for seat 0-3; on nuevo/retoma the answers have been sent.
+  Union Sentar(const Persona& p, int asiento);
+  void Abandonar(const std::string& jugador);
+  // The person's connection went away or came back.
+  void Presencia(const std::string& jugador, bool presente);
+  void LevantarBots(const std::string& jugador);
+  void Apuesta(const std::string& jugador, const GameOnLine::Apuesta& a);
+  void Carta(const std::string& jugador, const GameOnLine::CartaEchada& c);
+  void Cante(const std::string& jugador, const GameOnLine::Cante& c);
+  void Revancha(const std::string& jugador);
+  void PerfilCambiado(const Persona& p);
+
+  MesaListada Listado() const;
+  // The ids of the persons seated.
+  std::vector<std::string> Personas() const;
+  void Parar();
+
+  // --- AnfitrionBots: the answers of a server player during its turn
+  void FIFOCartaMandadaCliente(const CartaEchada& carta) override;
+  void CantarBots(const CartaEchada& cante) override;
+
+ private:
+  enum class Fase { espera, partida, pausa, revancha };
+  struct Silla {
+    enum class Tipo { libre, persona, bot } tipo = Tipo::libre;
+    Persona persona;       // persona
+    bool presente = true;  // persona: has a connection
+    bool revancha = false; // persona: asked for the rematch
+    std::optional<Bot> bot;
+    std::string nombreBot;
+    std::int32_t avatarBot = 0;
+    int juegosDeclarados = 0;  // games won as declarer in this match (contract values)
+  };
+
+  int AsientoDe(const std::string& jugador) const;
+  Asientos VistaAsientos() const;
+  Json Roster() const;
+  int Ocupados() const;
+  bool HayPersonas() const;
+
+  // To every person seated; the seat `propio` gets the "own " twin.
+  void Difundir(std::string_view evento, const Json& payload, int propio = -1);
+  void DifundirSalvo(int asiento, std::string_view evento, const Json& payload);
+  void EnviarAsiento(int asiento, std::string_view evento, const Json& payload);
+
+  std::array<int, 2> Juegos() const;
+  void Trazar(Json e);
+
+  void EmpezarPartida();
+  void Repartir();
+  void Procesar();
+  void Turno();
+  void Programar(double segundos);
+  void Actuar();
+  void ActuaBot(int asiento);
+  void Forzar(int asiento);
+  // The game a person's decision is for, when the sender holds that seat at this table.
+  Juego::EstadoJuego* JuegoDe(const std::string& jugador, std::string_view evento, std::string_view mesa,
+                              int jugadorPayload, int& asiento);
+  void FinPartida();
+  void ComprobarRevancha();
+  void CerrarRevancha();
+  void Reiniciar();
+  void Vaciar(int asiento);
+  void BotToma(int asiento);
+  void NuevoBot(int asiento);
+  Json DatosPartida() const;
+  Json DatosReconectar() const;
+
+  const int indice_;
+  const std::string clave_;
+  boost::asio::io_context& ioc_;
+  SalidaMesa& salida_;
+  ConfigMesa config_;
+  Reglas::FuenteAzar& azar_;
+  platform::Trace* trace_;
+  boost::asio::steady_timer timer_;
+  std::uint64_t generacion_ = 0;  // silences a timer armed before the last change
+
+  std::array<Silla, 4> sillas_;
+  Fase fase_ = Fase::espera;
+  std::optional<Juego::EstadoPartida> partida_;
+  std::size_t emitidos_ = 0;  // events of the current game already told
+  int nombresUsados_ = 0;
+
+  // A server player's answers during its turn.
+  struct Respuesta {
+    std::optional<CartaEchada> cante;
+    std::optional<CartaEchada> carta;
+  } respuesta_;
+};
+
+}  // namespace tapete::server

@@ -1,0 +1,125 @@
+#include "Opciones.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace tapete::server {
+namespace {
+
+std::optional<long> Entero(const std::string& v, long min, long max) {
+  long x = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+  if (ec != std::errc() || p != v.data() + v.size() || x < min || x > max) return std::nullopt;
+  return x;
+}
+
+std::optional<double> Segundos(const std::string& v, double min, double max) {
+  double x = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+  if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(x) || x < min || x > max)
+    return std::nullopt;
+  return x;
+}
+
+}  // namespace
+
+std::string BaseDatosPorDefecto() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/tapete/server.db";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/tapete/server.db";
+  return "tapete-server.db";
+}
+
+std::string Uso() {
+  return "usage: tapete-server [options]\n"
+         "  --bind ADDR             address to listen on (default 127.0.0.1)\n"
+         "  --port N                port, 0 for any free one (default 3000)\n"
+         "  --db FILE|postgresql://...\n"
+         "                          SQLite file (default " + BaseDatosPorDefecto() + ")\n"
+         "                          or a PostgreSQL connection URL shared by several servers\n"
+         "  --games-to-win N        games that win a match, 1-99 (default 11)\n"
+         "  --bot-delay S           seconds before a server player acts, 0-60 (default 0.8)\n"
+         "  --turn-time S           seconds a person has to bid or play, 0.1-600 (default 15)\n"
+         "  --background-time S     seconds an app may stay in the background, 0.1-86400 (default 60)\n"
+         "  --max-per-address N     connections from one address, 1-1000000 (default 32)\n"
+         "  --trace FILE            JSON lines of deals, bids, cards, songs, tricks, results\n"
+         "  --help                  this text\n";
+}
+
+ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
+  Opciones o;
+  using Fijar = std::function<bool(const std::string&)>;
+  auto segundos = [](double& campo, double min, double max) -> Fijar {
+    return [&campo, min, max](const std::string& v) {
+      auto x = Segundos(v, min, max);
+      if (x) campo = *x;
+      return x.has_value();
+    };
+  };
+  const std::map<std::string, std::pair<Fijar, const char*>> tabla{
+      {"--bind", {[&](const std::string& v) { o.bind = v; return !v.empty(); }, "an address"}},
+      {"--port",
+       {[&](const std::string& v) {
+          auto x = Entero(v, 0, 65535);
+          if (x) o.port = static_cast<std::uint16_t>(*x);
+          return x.has_value();
+        },
+        "a port 0-65535"}},
+      {"--db", {[&](const std::string& v) { o.db = v; return !v.empty(); }, "a file or a postgresql:// URL"}},
+      {"--games-to-win",
+       {[&](const std::string& v) {
+          auto x = Entero(v, 1, 99);
+          if (x) o.gamesToWin = static_cast<int>(*x);
+          return x.has_value();
+        },
+        "a whole number 1-99"}},
+      {"--bot-delay", {segundos(o.botDelay, 0, 60), "seconds 0-60"}},
+      {"--turn-time", {segundos(o.turnTime, 0.1, 600), "seconds 0.1-600"}},
+      {"--background-time", {segundos(o.backgroundTime, 0.1, 86400), "seconds 0.1-86400"}},
+      {"--max-per-address",
+       {[&](const std::string& v) {
+          auto x = Entero(v, 1, 1000000);
+          if (x) o.maxPerAddress = static_cast<int>(*x);
+          return x.has_value();
+        },
+        "a whole number 1-1000000"}},
+      {"--trace", {[&](const std::string& v) { o.trace = v; return !v.empty(); }, "a file"}},
+  };
+
+  ResultadoOpciones r;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string nombre = args[i];
+    if (nombre == "--help" || nombre == "-h") {
+      r.ayuda = true;
+      return r;
+    }
+    std::optional<std::string> valor;
+    if (auto eq = nombre.find('='); eq != std::string::npos && nombre.rfind("--", 0) == 0) {
+      valor = nombre.substr(eq + 1);
+      nombre.resize(eq);
+    }
+    auto it = tabla.find(nombre);
+    if (it == tabla.end()) {
+      r.error = "unknown option " + nombre;
+      return r;
+    }
+    if (!valor) {
+      if (i + 1 >= args.size()) {
+        r.error = nombre + " needs a value (" + it->second.second + ")";
+        return r;
+      }
+      valor = args[++i];
+    }
+    if (!it->second.first(*valor)) {
+      r.error = nombre + ": \"" + *valor + "\" is not " + it->second.second;
+      return r;
+    }
+  }
+  if (o.db.empty()) o.db = BaseDatosPorDefecto();
+  r.opciones = o;
+  return r;
+}
+
+}  // namespace tapete::server

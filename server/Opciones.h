@@ -1,0 +1,35 @@
+#pragma once
+// The command line of tapete-server.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tapete::server {
+
+struct Opciones {
+  std::string bind = "127.0.0.1";
+  std::uint16_t port = 3000;    // 0: any free port (the log line says which)
+  std::string db;               // a file, or postgresql://...; empty: the default file
+  int gamesToWin = 11;
+  double botDelay = 0.8;        // seconds before a server player acts
+  double turnTime = 15;         // seconds a person has for a bid or a card
+  double backgroundTime = 60;   // seconds in the background before the connection is closed
+  std::string trace;            // --trace FILE; empty: none
+  int maxPerAddress = 32;       // joined connections from one address
+};
+
+struct ResultadoOpciones {
+  std::optional<Opciones> opciones;  // empty on an error or for --help
+  std::string error;                 // what was wrong, for the person who typed it
+  bool ayuda = false;
+};
+
+// "--name value" or "--name=value"; a later repeat wins.
+ResultadoOpciones LeerOpciones(const std::vector<std::string>& args);
+std::string Uso();
+// The default database file: $XDG_DATA_HOME/tapete/server.db (or ~/.local/share/...).
+std::string BaseDatosPorDefecto();
+
+}  // namespace tapete::server

@@ -1,0 +1,417 @@
+#include "Servidor.h"
+
+#include <sodium.h>
+
+#include "CanvasMain/Avatares.h"
+#include "CanvasMain/DataPlayer.h"
+#include "CanvasMain/TableKey.h"
+#include "Nick.h"
+#include "platform/Log.h"
+
+namespace tapete::server {
+
+using platform::logLine;
+namespace {
+
+constexpr auto kCadaMes = std::chrono::seconds(30);  // how often the month is looked at
+
+// A CSPRNG-backed source for the shuffle and every draw of the tables.
+class AzarSodium final : public Reglas::FuenteAzar {
+ public:
+  int Rango(int desde, int hasta) override {
+    if (hasta <= desde) return desde;
+    return desde + static_cast<int>(randombytes_uniform(static_cast<std::uint32_t>(hasta - desde)));
+  }
+};
+AzarSodium gAzar;
+
+std::optional<int> NumeroDeMesa(std::string_view clave) {
+  for (int n = 1; n <= kNumeroMesas; ++n)
+    if (onlineTableKey(n) == clave) return n - 1;
+  return std::nullopt;
+}
+
+Persona PersonaDe(const StoredPlayer& d) { return Persona{d.id, d.nick, d.idavatar, d.voz}; }
+
+}  // namespace
+
+Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStore& store,
+                   const Opciones& opciones, const platform::Clock& reloj, platform::Trace* trace)
+    : ioc_(ioc),
+      socket_(socket),
+      store_(store),
+      opciones_(opciones),
+      reloj_(reloj),
+      trace_(trace),
+      temporada_(store, reloj),
+      relojMes_(ioc) {
+  ConfigMesa cm;
+  cm.juegosGanar = opciones.gamesToWin;
+  cm.botDelay = opciones.botDelay;
+  cm.turnTime = opciones.turnTime;
+  cm.pausaJuego = 8 * opciones.botDelay;
+  cm.revancha = 12;
+  for (int i = 0; i < kNumeroMesas; ++i)
+    mesas_[static_cast<std::size_t>(i)] = std::make_unique<MesaServidor>(i, ioc, *this, cm, gAzar, trace);
+}
+
+Servidor::~Servidor() { Parar(); }
+
+void Servidor::Arrancar() {
+  socket_.onConnect([this](sio::ConnId id) { AlConectar(id); });
+  socket_.onEvent([this](sio::ConnId id, const sio::Event& e) { AlEvento(id, e); });
+  socket_.onDisconnect([this](sio::ConnId id, const std::string&) { AlDesconectar(id); });
+  ComprobarMes();
+}
+
+void Servidor::Parar() {
+  if (parado_) return;
+  parado_ = true;
+  relojMes_.cancel();
+  for (auto& m : mesas_) m->Parar();
+  for (auto& [id, c] : conexiones_)
+    if (c.segundoPlano) c.segundoPlano->cancel();
+}
+
+void Servidor::ComprobarMes() {
+  temporada_.Comprobar();
+  relojMes_.expires_after(kCadaMes);
+  relojMes_.async_wait([this](const boost::system::error_code& ec) {
+    if (!ec && !parado_) ComprobarMes();
+  });
+}
+
+// ---------------------------------------------------------------- connections
+
+void Servidor::AlConectar(sio::ConnId id) {
+  Conexion c;
+  c.direccion = socket_.remoteAddress(id);
+  const int n = ++porDireccion_[c.direccion];
+  conexiones_.emplace(id, std::move(c));
+  if (n > opciones_.maxPerAddress) {
+    logLine("connection from " + conexiones_[id].direccion + " refused: more than " +
+            std::to_string(opciones_.maxPerAddress) + " from that address");
+    socket_.close(id);
+  }
+}
+
+void Servidor::AlDesconectar(sio::ConnId id) {
+  auto it = conexiones_.find(id);
+  if (it == conexiones_.end()) return;
+  Conexion& c = it->second;
+  if (c.segundoPlano) c.segundoPlano->cancel();
+  if (auto d = porDireccion_.find(c.direccion); d != porDireccion_.end() && --d->second <= 0)
+    porDireccion_.erase(d);
+  const std::string jugador = c.jugador;
+  conexiones_.erase(it);
+  if (jugador.empty()) return;
+  auto j = jugadores_.find(jugador);
+  if (j == jugadores_.end() || j->second.conexion != id) return;
+  j->second.conexion = 0;
+  logLine("player " + j->second.datos.nick + " disconnected");
+  if (j->second.mesa >= 0) mesas_[static_cast<std::size_t>(j->second.mesa)]->Presencia(jugador, false);
+  Olvidar(jugador);
+}
+
+void Servidor::Olvidar(const std::string& jugador) {
+  auto j = jugadores_.find(jugador);
+  if (j != jugadores_.end() && j->second.conexion == 0 && j->second.mesa < 0) jugadores_.erase(j);
+}
+
+void Servidor::EnviarConexion(sio::ConnId id, std::string_view evento, const Json& payload) {
+  if (trace_) trace_->write(Json{{"ev", "send"}, {"name", evento}, {"payload", payload}});
+  socket_.emit(id, evento, payload);
+}
+
+void Servidor::EnviarA(const std::string& jugador, std::string_view evento, const Json& payload) {
+  auto j = jugadores_.find(jugador);
+  if (j == jugadores_.end() || j->second.conexion == 0) return;
+  socket_.emit(j->second.conexion, evento, payload);
+}
+
+// ---------------------------------------------------------------- events
+
+void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
+  if (parado_) return;
+  auto it = conexiones_.find(id);
+  if (it == conexiones_.end()) return;
+  Conexion& c = it->second;
+  const std::string& nombre = e.name;
+  const Json& p = e.payload ? *e.payload : Json();
+
+  if (nombre == "PlayerData") return PlayerData(id, c, p);
+  if (c.jugador.empty()) {
+    logLine("\"" + nombre + "\" before \"PlayerData\": ignored");
+    return;
+  }
+  Jugador& j = jugadores_.at(c.jugador);
+  MesaServidor* mesa = j.mesa >= 0 ? mesas_[static_cast<std::size_t>(j.mesa)].get() : nullptr;
+
+  if (nombre == "ShowMesas") {
+    c.mirando = true;
+    EnviarMesas(id);
+  } else if (nombre == "ChangeNick") {
+    ChangeNick(j, p);
+  } else if (nombre == "ChangeAvatar") {
+    ChangeAvatar(j, p);
+  } else if (nombre == "ChangeVoz") {
+    ChangeVoz(j, p);
+  } else if (nombre == "PedirRankingMensual" || nombre == "PedirMiPosicionRanking" ||
+             nombre == "PedirRankingGanadores") {
+    Rankings(j, nombre);
+  } else if (nombre == "PlayerMesa") {
+    PlayerMesa(c, j, p);
+  } else if (nombre == "EntrarSegundoPlano") {
+    EntrarSegundoPlano(id, c);
+  } else if (nombre == "SalirSegundoPlano") {
+    if (c.segundoPlano) c.segundoPlano->cancel();
+    c.segundoPlano.reset();
+  } else if (nombre == "MensajeChat") {
+    Chat(j, p);
+  } else if (nombre == "own_UnidoMesa") {
+    GameOnLine::ReadCodigoUnidoMesa(p);  // a confirmation only: nothing follows from it
+  } else if (nombre == "Ranking") {
+    // The figures are the client's: the match points come from the server's own record.
+    logLine("\"Ranking\" of " + j.datos.nick + ": the client's figures are not used");
+  } else if (nombre == "PreguntarRevancha") {
+    // Nothing to answer: the rematch window opens when the match ends.
+  } else if (!mesa) {
+    logLine("\"" + nombre + "\" of " + j.datos.nick + ", who sits at no table: ignored");
+  } else if (nombre == "AbandonarMesa") {
+    mesa->Abandonar(j.datos.id);
+  } else if (nombre == "LevantarBots") {
+    if (!p.is_object()) {
+      logLine("\"LevantarBots\": payload is not an object (jugadores): dropped");
+      return;
+    }
+    mesa->LevantarBots(j.datos.id);
+  } else if (nombre == "Apuesta") {
+    if (auto a = GameOnLine::ReadApuesta(p)) mesa->Apuesta(j.datos.id, *a);
+  } else if (nombre == "CartaMandadaServidor") {
+    if (auto x = GameOnLine::ReadCartaEchada(p)) mesa->Carta(j.datos.id, *x);
+  } else if (nombre == "Cante") {
+    if (auto x = GameOnLine::ReadCante(p)) mesa->Cante(j.datos.id, *x);
+  } else if (nombre == "Revancha") {
+    mesa->Revancha(j.datos.id);
+  } else {
+    logLine("unknown event \"" + nombre + "\": ignored");
+  }
+}
+
+void Servidor::PlayerData(sio::ConnId id, Conexion& c, const Json& p) {
+  auto r = LeerRegistroJugador(p, "PlayerData");
+  if (!r) return;
+  if (!r->id.empty()) {
+    auto v = store_.verifyPlayer(r->id, r->token);
+    if (v) return Vincular(id, c, v.value(), r->token);
+    if (v.error() == StoreError::unavailable) {
+      logLine("PlayerData: store unavailable: " + v.failure().message);
+      return;
+    }
+    logLine("PlayerData: id and token do not verify: a new identity");
+  }
+  auto n = store_.createPlayer();
+  if (!n) {
+    logLine("PlayerData: no new identity: " + n.failure().message);
+    return;
+  }
+  logLine("new player " + n->player.nick);
+  Vincular(id, c, n->player, n->token);
+}
+
+void Servidor::Vincular(sio::ConnId id, Conexion& c, StoredPlayer datos, const std::string& token) {
+  const std::string pid = datos.id;
+  if (!c.jugador.empty() && c.jugador != pid) {
+    // This connection spoke for another player before: that player loses it.
+    auto viejo = jugadores_.find(c.jugador);
+    if (viejo != jugadores_.end() && viejo->second.conexion == id) {
+      viejo->second.conexion = 0;
+      if (viejo->second.mesa >= 0)
+        mesas_[static_cast<std::size_t>(viejo->second.mesa)]->Presencia(c.jugador, false);
+      Olvidar(c.jugador);
+    }
+  }
+  auto [it, nuevo] = jugadores_.try_emplace(pid);
+  Jugador& j = it->second;
+  j.datos = datos;
+  if (!nuevo && j.conexion != 0 && j.conexion != id) {
+    // The same player from a second connection: the newer one takes over.
+    logLine("player " + datos.nick + " connected again: the older connection is closed");
+    if (auto o = conexiones_.find(j.conexion); o != conexiones_.end()) o->second.jugador.clear();
+    socket_.close(j.conexion);
+  }
+  j.conexion = id;
+  c.jugador = pid;
+  logLine("player " + datos.nick + " bound (Datos Sincronizados)");
+  EnviarConexion(id, "SincronizarDatos",
+                 JsonSincronizarDatos(datos.id, datos.nick, token, datos.idavatar, datos.voz, datos.puntos));
+}
+
+void Servidor::ChangeNick(Jugador& j, const Json& p) {
+  auto r = LeerRegistroJugador(p, "ChangeNick");
+  if (!r) return;
+  auto nick = NickValido(r->name);
+  bool ok = false;
+  if (!nick) {
+    logLine("ChangeNick of " + j.datos.nick + ": not a usable nick");
+  } else if (auto s = store_.changeNick(j.datos.id, *nick); !s) {
+    logLine("ChangeNick of " + j.datos.nick + ": " + s.failure().message);
+  } else {
+    ok = true;
+    logLine("player " + j.datos.nick + " is now " + *nick);
+    j.datos.nick = *nick;
+  }
+  if (j.conexion) EnviarConexion(j.conexion, ok ? "ChangeNickOK" : "ChangeNickError", Json());
+  if (ok && j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));
+}
+
+void Servidor::ChangeAvatar(Jugador& j, const Json& p) {
+  auto r = LeerRegistroJugador(p, "ChangeAvatar");
+  if (!r) return;
+  auto n = parseWholeNumber(r->idavatar);
+  if (!n || !avatarPermitido(*n, j.datos.puntos)) {
+    logLine("ChangeAvatar of " + j.datos.nick + ": \"" + r->idavatar + "\" is not allowed with " +
+            std::to_string(j.datos.puntos) + " points");
+    return;
+  }
+  if (auto s = store_.changeAvatar(j.datos.id, *n); !s) {
+    logLine("ChangeAvatar: " + s.failure().message);
+    return;
+  }
+  j.datos.idavatar = *n;
+  if (j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));
+}
+
+void Servidor::ChangeVoz(Jugador& j, const Json& p) {
+  auto r = LeerRegistroJugador(p, "ChangeVoz");
+  if (!r) return;
+  if (r->voz != 0 && r->voz != 1) {
+    logLine("ChangeVoz of " + j.datos.nick + ": " + std::to_string(r->voz) + " is not 0 or 1");
+    return;
+  }
+  if (auto s = store_.changeVoz(j.datos.id, r->voz); !s) {
+    logLine("ChangeVoz: " + s.failure().message);
+    return;
+  }
+  j.datos.voz = r->voz;
+  if (j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));
+}
+
+// ---------------------------------------------------------------- lobby and tables
+
+void Servidor::EnviarMesas(sio::ConnId id) {
+  std::vector<MesaListada> lista;
+  lista.reserve(kNumeroMesas);
+  for (const auto& m : mesas_) lista.push_back(m->Listado());
+  EnviarConexion(id, "Mesas", JsonMesas(lista));
+}
+
+void Servidor::MesaCambiada() {
+  if (parado_) return;
+  std::vector<MesaListada> lista;
+  lista.reserve(kNumeroMesas);
+  for (const auto& m : mesas_) lista.push_back(m->Listado());
+  const Json mesas = JsonMesas(lista);
+  for (auto& [id, c] : conexiones_)
+    if (c.mirando) socket_.emit(id, "Mesas", mesas);
+}
+
+void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {
+  auto r = LeerRegistroJugador(p, "PlayerMesa");
+  if (!r) return;
+  auto rechazar = [&](int cod, std::string_view texto, const std::string& porque) {
+    logLine("PlayerMesa of " + j.datos.nick + " refused: " + porque);
+    if (j.conexion) EnviarConexion(j.conexion, "MensajeError", JsonMensajeError(cod, texto));
+  };
+  const auto numero = NumeroDeMesa(r->mesa);
+  const auto asiento = parseWholeNumber(r->asiento);
+  if (!numero) return rechazar(1, "La mesa no existe.", "no table \"" + r->mesa + "\"");
+  if (!asiento || *asiento < 0 || *asiento > 3)
+    return rechazar(2, "El asiento no existe.", "no seat \"" + r->asiento + "\"");
+  if (j.mesa >= 0 && j.mesa != *numero)
+    return rechazar(3, "Ya estás sentado en otra mesa.", "seated at " + mesas_[static_cast<std::size_t>(j.mesa)]->Clave());
+  MesaServidor& mesa = *mesas_[static_cast<std::size_t>(*numero)];
+  const bool estaba = j.mesa == *numero;
+  j.mesa = *numero;  // the table may send to the player while it seats it
+  const Union u = mesa.Sentar(PersonaDe(j.datos), *asiento);
+  if (u == Union::ocupado) {
+    if (!estaba) j.mesa = -1;
+    return rechazar(4, "El asiento está ocupado.", "seat " + r->asiento + " of " + r->mesa + " is taken");
+  }
+  c.mirando = false;
+  logLine("Sentarse Mesa: " + std::to_string(*numero + 1) + " (" + j.datos.nick + ", seat " + r->asiento + ")");
+}
+
+void Servidor::AsientoLiberado(const std::string& jugador) {
+  auto j = jugadores_.find(jugador);
+  if (j == jugadores_.end()) return;
+  j->second.mesa = -1;
+  Olvidar(jugador);
+}
+
+void Servidor::PuntosDePartida(const std::string& jugador, int puntos) {
+  if (puntos <= 0) return;
+  temporada_.Comprobar();
+  auto r = store_.addMatchPoints(jugador, puntos, temporada_.MesActual());
+  if (!r) {
+    logLine("points of a match not stored: " + r.failure().message);
+    return;
+  }
+  if (auto j = jugadores_.find(jugador); j != jugadores_.end()) {
+    j->second.datos.puntos = r.value();
+    logLine("player " + j->second.datos.nick + " earned " + std::to_string(puntos) + " points");
+  }
+}
+
+// ---------------------------------------------------------------- chat, background, rankings
+
+void Servidor::Chat(Jugador& j, const Json& p) {
+  auto m = GameOnLine::ReadMiMensajeChat(p);
+  if (!m) return;
+  if (j.mesa < 0) {
+    logLine("MensajeChat of " + j.datos.nick + ", who sits at no table: dropped");
+    return;
+  }
+  if (!j.chat.Admitir(std::chrono::steady_clock::now())) {
+    logLine("MensajeChat of " + j.datos.nick + ": more than 5 in 5 s, dropped");
+    return;
+  }
+  const Json fuera = JsonChat(j.datos.nick, CortarTexto(m->mensaje, kMaxChat));
+  for (const std::string& otro : mesas_[static_cast<std::size_t>(j.mesa)]->Personas())
+    EnviarA(otro, otro == j.datos.id ? "own MensajeChat" : "MensajeChat", fuera);
+}
+
+void Servidor::EntrarSegundoPlano(sio::ConnId id, Conexion& c) {
+  c.segundoPlano = std::make_unique<boost::asio::steady_timer>(ioc_);
+  c.segundoPlano->expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(opciones_.backgroundTime)));
+  c.segundoPlano->async_wait([this, id](const boost::system::error_code& ec) {
+    if (ec || parado_ || !conexiones_.count(id)) return;
+    logLine("connection " + std::to_string(id) + " stayed in the background too long: closed");
+    socket_.emit(id, "DesconectarEnSegundoPlano");
+    socket_.close(id);
+  });
+}
+
+void Servidor::Rankings(Jugador& j, std::string_view evento) {
+  const std::string mes = temporada_.MesActual();
+  if (evento == "PedirRankingMensual") {
+    auto r = store_.monthTop(mes, 50);
+    if (!r) return logLine("ranking: " + r.failure().message);
+    std::vector<LineaMes> lineas;
+    for (const auto& l : r.value()) lineas.push_back({l.id, l.nick, l.puntosmes});
+    EnviarConexion(j.conexion, "RecibirRankingMensual", JsonRankingMensual(lineas));
+  } else if (evento == "PedirMiPosicionRanking") {
+    auto r = store_.monthPosition(j.datos.id, mes);
+    if (!r) return logLine("ranking: " + r.failure().message);
+    EnviarConexion(j.conexion, "RecibirMiPosicionRanking", JsonMiPosicion(r->posicion, r->puntosmes));
+  } else {
+    auto r = store_.winners();
+    if (!r) return logLine("ranking: " + r.failure().message);
+    std::vector<LineaGanador> lineas;
+    for (const auto& l : r.value()) lineas.push_back({l.id, l.nick, l.mes});
+    EnviarConexion(j.conexion, "RecibirRankingGanadores", JsonRankingGanadores(lineas));
+  }
+}
+
+}  // namespace tapete::server

@@ -1,0 +1,101 @@
+#pragma once
+// The game server: connections and the players bound to them, profiles, the lobby, the 35
+// tables, chat, rankings and background timeouts.
+//
+// Everything runs on the one thread of the io_context the server is given: the Socket.IO
+// side hands it every event in order, the tables' timers fire on it, and the store is called
+// from it synchronously, so each change is committed before its answer goes out.
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "Cargas.h"
+#include "LimiteChat.h"
+#include "MesaServidor.h"
+#include "Opciones.h"
+#include "PlayerStore.h"
+#include "Temporada.h"
+#include "platform/LocalTime.h"
+#include "platform/Trace.h"
+#include "platform/socketio/Server.h"
+
+namespace tapete::server {
+
+inline constexpr int kNumeroMesas = 35;
+inline constexpr std::size_t kMaxChat = 200;
+inline constexpr int kMaxNick = 16;
+
+class Servidor final : public SalidaMesa {
+ public:
+  Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStore& store,
+           const Opciones& opciones, const platform::Clock& reloj, platform::Trace* trace);
+  ~Servidor();
+
+  // Binds the handlers and starts the month check.
+  void Arrancar();
+  // Stops every timer; no event is handled afterwards.
+  void Parar();
+
+  // --- SalidaMesa
+  void EnviarA(const std::string& jugador, std::string_view evento, const Json& payload) override;
+  void MesaCambiada() override;
+  void PuntosDePartida(const std::string& jugador, int puntos) override;
+  void AsientoLiberado(const std::string& jugador) override;
+
+ private:
+  struct Conexion {
+    std::string jugador;  // empty until "PlayerData" binds one
+    std::string direccion;
+    bool mirando = false;  // asked "ShowMesas" and has not sat down since
+    std::unique_ptr<boost::asio::steady_timer> segundoPlano;
+  };
+  struct Jugador {
+    StoredPlayer datos;
+    sio::ConnId conexion = 0;  // 0: none
+    int mesa = -1;             // index 0-34, -1 when not seated
+    LimiteChat chat;
+  };
+
+  void AlConectar(sio::ConnId id);
+  void AlEvento(sio::ConnId id, const sio::Event& e);
+  void AlDesconectar(sio::ConnId id);
+
+  void PlayerData(sio::ConnId id, Conexion& c, const Json& p);
+  void Vincular(sio::ConnId id, Conexion& c, StoredPlayer datos, const std::string& token);
+  void ChangeNick(Jugador& j, const Json& p);
+  void ChangeAvatar(Jugador& j, const Json& p);
+  void ChangeVoz(Jugador& j, const Json& p);
+  void PlayerMesa(Conexion& c, Jugador& j, const Json& p);
+  void Chat(Jugador& j, const Json& p);
+  void EntrarSegundoPlano(sio::ConnId id, Conexion& c);
+  void Rankings(Jugador& j, std::string_view evento);
+
+  void EnviarConexion(sio::ConnId id, std::string_view evento, const Json& payload);
+  void EnviarMesas(sio::ConnId id);
+  void ComprobarMes();
+  // Forgets a player that has neither a connection nor a seat.
+  void Olvidar(const std::string& jugador);
+
+  boost::asio::io_context& ioc_;
+  sio::Server& socket_;
+  PlayerStore& store_;
+  Opciones opciones_;
+  const platform::Clock& reloj_;
+  platform::Trace* trace_;
+  Temporada temporada_;
+  boost::asio::steady_timer relojMes_;
+  std::unordered_map<sio::ConnId, Conexion> conexiones_;
+  std::unordered_map<std::string, Jugador> jugadores_;
+  std::unordered_map<std::string, int> porDireccion_;
+  std::array<std::unique_ptr<MesaServidor>, kNumeroMesas> mesas_;
+  bool parado_ = false;
+};
+
+}  // namespace tapete::server
