@@ -131,19 +131,22 @@ std::vector<std::string> MesaServidor::Personas() const {
   return r;
 }
 
-void MesaServidor::EnviarAsiento(int asiento, std::string_view evento, const Json& payload) {
-  const Silla& s = sillas_[asiento];
-  if (s.tipo == Silla::Tipo::persona) salida_.EnviarA(s.persona.id, evento, payload);
-}
-
+// Each frame is encoded once, whoever it goes to.
 void MesaServidor::Difundir(std::string_view evento, const Json& payload, int propio) {
-  const std::string own = "own " + std::string(evento);
-  for (int s = 0; s < 4; ++s) EnviarAsiento(s, s == propio ? std::string_view(own) : evento, payload);
+  const auto comun = sio::Server::frame(evento, payload);
+  for (int s = 0; s < 4; ++s) {
+    if (sillas_[s].tipo != Silla::Tipo::persona) continue;
+    if (s == propio)
+      salida_.EnviarA(sillas_[s].persona.id, "own " + std::string(evento), payload);
+    else
+      salida_.EnviarTrama(sillas_[s].persona.id, comun);
+  }
 }
 
 void MesaServidor::DifundirSalvo(int asiento, std::string_view evento, const Json& payload) {
+  const auto comun = sio::Server::frame(evento, payload);
   for (int s = 0; s < 4; ++s)
-    if (s != asiento) EnviarAsiento(s, evento, payload);
+    if (s != asiento && sillas_[s].tipo == Silla::Tipo::persona) salida_.EnviarTrama(sillas_[s].persona.id, comun);
 }
 
 void MesaServidor::Vaciar(int asiento) { sillas_[asiento] = Silla{}; }

@@ -20,6 +20,7 @@
 #include "Juego/EstadoPartida.h"
 #include "Reglas/Baraja.h"
 #include "platform/Trace.h"
+#include "platform/socketio/Server.h"
 
 namespace tapete::server {
 
@@ -28,6 +29,8 @@ class SalidaMesa {
  public:
   // To the player's connection, if it has one.
   virtual void EnviarA(const std::string& jugador, std::string_view evento, const Json& payload) = 0;
+  // An encoded event, shared by every player it goes to.
+  virtual void EnviarTrama(const std::string& jugador, const sio::Server::Frame& trama) = 0;
   // Seats or game counts changed: the lobby is out of date.
   virtual void MesaCambiada() = 0;
   // A match ended with this person seated: the points it earned (the ranking rule).
@@ -112,7 +115,6 @@ class MesaServidor final : public AnfitrionBots {
   // To every person seated; the seat `propio` gets the "own " twin.
   void Difundir(std::string_view evento, const Json& payload, int propio = -1);
   void DifundirSalvo(int asiento, std::string_view evento, const Json& payload);
-  void EnviarAsiento(int asiento, std::string_view evento, const Json& payload);
 
   std::array<int, 2> Juegos() const;
   void Trazar(Json e);

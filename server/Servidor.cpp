@@ -119,8 +119,12 @@ void Servidor::Olvidar(const std::string& jugador) {
 }
 
 void Servidor::EnviarConexion(sio::ConnId id, std::string_view evento, const Json& payload) {
-  if (trace_) trace_->write(Json{{"ev", "send"}, {"name", evento}, {"payload", payload}});
   socket_.emit(id, evento, payload);
+}
+
+void Servidor::EnviarTrama(const std::string& jugador, const sio::Server::Frame& trama) {
+  auto j = jugadores_.find(jugador);
+  if (j != jugadores_.end() && j->second.conexion != 0) socket_.send(j->second.conexion, trama);
 }
 
 void Servidor::EnviarA(const std::string& jugador, std::string_view evento, const Json& payload) {
@@ -137,7 +141,7 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
   if (it == conexiones_.end()) return;
   Conexion& c = it->second;
   const std::string& nombre = e.name;
-  const Json& p = e.payload ? *e.payload : Json();
+  const Json& p = e.payload;
 
   if (nombre == "PlayerData") return PlayerData(id, c, p);
   if (c.jugador.empty()) {
@@ -311,9 +315,10 @@ void Servidor::MesaCambiada() {
   std::vector<MesaListada> lista;
   lista.reserve(kNumeroMesas);
   for (const auto& m : mesas_) lista.push_back(m->Listado());
-  const Json mesas = JsonMesas(lista);
+  std::vector<sio::ConnId> mirando;
   for (auto& [id, c] : conexiones_)
-    if (c.mirando) socket_.emit(id, "Mesas", mesas);
+    if (c.mirando) mirando.push_back(id);
+  if (!mirando.empty()) socket_.broadcast(mirando, sio::Server::frame("Mesas", JsonMesas(lista)));
 }
 
 void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {

@@ -45,6 +45,7 @@ class Servidor final : public SalidaMesa {
 
   // --- SalidaMesa
   void EnviarA(const std::string& jugador, std::string_view evento, const Json& payload) override;
+  void EnviarTrama(const std::string& jugador, const sio::Server::Frame& trama) override;
   void MesaCambiada() override;
   void PuntosDePartida(const std::string& jugador, int puntos) override;
   void AsientoLiberado(const std::string& jugador) override;

@@ -2,6 +2,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include <boost/asio/io_context.hpp>
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (o.db.rfind("postgres", 0) != 0 && o.db != ":memory:") {
+    // A first run: the folder of the default file may not exist yet.
+    std::error_code ec;
+    const auto carpeta = std::filesystem::path(o.db).parent_path();
+    if (!carpeta.empty()) std::filesystem::create_directories(carpeta, ec);
+  }
   auto abierto = server::OpenStore(o.db);
   if (auto* error = std::get_if<std::string>(&abierto)) {
     std::cerr << "tapete-server: " << *error << "\n";

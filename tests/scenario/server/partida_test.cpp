@@ -1,0 +1,363 @@
+// tapete-server running matches: a naive app against three server players, refusals that
+// keep the turn, a rejoin in the middle of a game, the server's own ranking record.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "Apps.h"
+#include "Reglas/Apuesta.h"
+#include "Reglas/Baza.h"
+#include "Reglas/Mesa.h"
+
+using namespace prueba;
+using Reglas::Carta;
+
+namespace {
+
+// A won card or a song as a pile entry is compared by these.
+struct EntradaVista {
+  std::string palo, figura;
+  bool operator==(const EntradaVista&) const = default;
+};
+
+// What one seat's app knows of the game, built from the events only.
+struct Vista {
+  int asiento = 0;
+  std::string mesa;
+  std::vector<GameOnLine::EntradaCarta> deck;
+  int mano = -1;
+  int njuegosganar = 0;
+  std::vector<Carta> mias;
+  Reglas::Palo triunfo = Reglas::Palo::oros;
+  std::vector<std::pair<int, Carta>> baza;
+  std::array<std::vector<EntradaVista>, 2> pilas;
+  bool apostando = false;
+  int contrato = 1, declarante = 0;
+  int juegos = 0;      // games dealt
+  int bazas = 0;       // tricks collected in this game
+  std::array<int, 2> marcador{};
+  bool terminada = false;
+  std::vector<int> manos;  // the mano of each game
+  std::vector<std::string> nombres;  // every event name seen
+
+  std::vector<Carta> Trick() const {
+    std::vector<Carta> t;
+    for (const auto& [s, c] : baza) t.push_back(c);
+    return t;
+  }
+  // The first card of the hand the acceptance rule allows.
+  Carta Primera() const {
+    for (const Carta& c : mias)
+      if (Reglas::AceptarCarta(c, mias, Trick(), triunfo)) return c;
+    return mias.front();
+  }
+};
+
+Json CartaJson(const Vista& v, Carta c) {
+  return Json{{"id", v.mesa}, {"palo", std::string(Reglas::NombrePalo(c.palo))},
+              {"figura", std::string(Reglas::NombreFigura(c.figura))}, {"valor", c.valor}, {"jugador", v.asiento}};
+}
+Json ApuestaJson(const Vista& v, int a, int jugador = -1) {
+  return Json{{"id", v.mesa}, {"jugador", jugador < 0 ? v.asiento : jugador}, {"apuesta", a}};
+}
+
+std::string Sin(const std::string& nombre) { return nombre.rfind("own ", 0) == 0 ? nombre.substr(4) : nombre; }
+
+// One event into the view. Returns the name without "own ".
+std::string Anotar(Vista& v, const Recibido& e) {
+  const std::string n = Sin(e.nombre);
+  v.nombres.push_back(e.nombre);
+  if (n == "DatosPartida") {
+    auto d = GameOnLine::ReadDatosPartida(e.payload);
+    EXPECT_TRUE(d);
+    if (!d) return n;
+    v.deck = d->cartas;
+    v.mano = d->mano;
+    v.njuegosganar = d->njuegosganar;
+    v.mias.clear();
+    for (int i = 0; i < 20; ++i)
+      if ((d->mano + i) % 4 == v.asiento) v.mias.push_back(*Reglas::CartaDeNombres(d->cartas[i].palo, d->cartas[i].figura));
+    v.triunfo = *Reglas::PaloDeNombre(d->cartas[19].palo);
+    v.baza.clear();
+    v.pilas = {};
+    v.apostando = true;
+    v.contrato = 1;
+    v.bazas = 0;
+    ++v.juegos;
+    v.manos.push_back(d->mano);
+  } else if (n == "FinApuesta") {
+    auto f = GameOnLine::ReadMostrarApuesta(e.payload, "FinApuesta");
+    EXPECT_TRUE(f);
+    v.apostando = false;
+    if (f) {
+      v.contrato = f->apuesta;
+      v.declarante = f->jugador;
+    }
+  } else if (n == "CartaMandadaCliente") {
+    auto c = GameOnLine::ReadCartaMandadaCliente(e.payload);
+    EXPECT_TRUE(c);
+    const Carta carta = *Reglas::CartaDeNombres(c->palo, c->figura);
+    v.baza.push_back({c->jugador, carta});
+    if (c->jugador == v.asiento) std::erase(v.mias, carta);
+  } else if (n == "Cante") {
+    auto c = GameOnLine::ReadCanteRecibido(e.payload);
+    EXPECT_TRUE(c);
+    v.pilas[c->jugador % 2].push_back({c->palo, "cantar"});
+  } else if (n == "GanadorManoCliente") {
+    auto g = GameOnLine::ReadMano(e.payload, "GanadorManoCliente");
+    EXPECT_TRUE(g);
+    EXPECT_EQ(v.baza.size(), static_cast<std::size_t>(Reglas::CartasPorBaza(v.contrato)));
+    for (const auto& [s, c] : v.baza)
+      v.pilas[*g % 2].push_back({std::string(Reglas::NombrePalo(c.palo)), std::string(Reglas::NombreFigura(c.figura))});
+    v.baza.clear();
+    ++v.bazas;
+  } else if (n == "GanadorJuegoCliente") {
+    auto r = GameOnLine::ReadGanadorJuegoCliente(e.payload);
+    EXPECT_TRUE(r);
+    EXPECT_EQ(v.bazas, 5);
+    EXPECT_EQ(r->bazas[0] + r->bazas[1] + r->bazas[2] + r->bazas[3], 5);
+    EXPECT_GT(r->juegosequiporojo + r->juegosequipoazul, v.marcador[0] + v.marcador[1]);
+    v.marcador = {r->juegosequiporojo, r->juegosequipoazul};
+    v.terminada = std::max(v.marcador[0], v.marcador[1]) >= v.njuegosganar;
+  }
+  return n;
+}
+
+// Plays the seat as a naive app: passes, and plays the first card the rule allows, until
+// `parar` says so after an event (or the match is over).
+void Jugar(Clientes& c, const std::string& quien, Vista& v,
+           const std::function<bool(const std::string&, const Recibido&)>& parar = nullptr) {
+  while (!v.terminada) {
+    auto e = c.siguiente(quien, 20s);
+    ASSERT_TRUE(e) << "the table stalled; last events: " << (v.nombres.empty() ? "" : v.nombres.back());
+    const std::string n = Anotar(v, *e);
+    if (parar && parar(n, *e)) return;
+    if (n == "PedirApuesta" && GameOnLine::ReadMano(e->payload, "PedirApuesta") == v.asiento)
+      c.emitir(quien, "Apuesta", ApuestaJson(v, Reglas::kPaso));
+    else if (n == "ManoCliente" && GameOnLine::ReadMano(e->payload, "ManoCliente") == v.asiento)
+      c.emitir(quien, "CartaMandadaServidor", CartaJson(v, v.Primera()));
+  }
+}
+
+bool Es(const std::string& n, const Recibido& e, const char* nombre, int asiento) {
+  return n == nombre && GameOnLine::ReadMano(e.payload, nombre) == asiento;
+}
+
+class PartidaReal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct stat st{};
+    ASSERT_EQ(stat((std::string(TAPETE_INTEROP_DIR) + "/node_modules/socket.io-client").c_str(), &st), 0)
+        << "npm peers missing: run `npm ci` in tests/interop (./test does)";
+  }
+};
+
+// Sits `quien` and fills the table with server players.
+void SentarConBots(Clientes& c, const std::string& quien, const std::string& mesa, int asiento) {
+  c.emitir(quien, "PlayerMesa", RegistroMesa(mesa, asiento));
+  auto u = GameOnLine::ReadUnidoMesa(*c.esperar(quien, "UnidoMesa"));
+  ASSERT_TRUE(u && u->message);
+  c.emitir(quien, "own_UnidoMesa", Json{{"cod", u->cod}});
+  c.emitir(quien, "LevantarBots", u->message->jugadoresJson);
+}
+
+}  // namespace
+
+TEST_F(PartidaReal, AWholeMatchAgainstThreeServerPlayersAndTheServersOwnRanking) {
+  const auto traza = std::filesystem::temp_directory_path() / ("tapete-server-trace-" + std::to_string(getpid()));
+  Servidor s({"--games-to-win", "3", "--trace", traza.string()});
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  auto yo = Identificar(c, "a", s);
+  ASSERT_TRUE(yo);
+  SentarConBots(c, "a", "M-1", 0);
+
+  Vista v;
+  v.asiento = 0;
+  v.mesa = "M-1";
+  bool vistoPropio = false;
+  Jugar(c, "a", v, [&](const std::string& n, const Recibido& e) {
+    if (n == "DatosPartida" && v.juegos == 1) {
+      auto d = GameOnLine::ReadDatosPartida(e.payload);
+      EXPECT_EQ(d->jugadores[0].name, yo->name);
+      EXPECT_EQ(d->jugadores[0].type, "person");
+      for (int s2 = 1; s2 < 4; ++s2) {
+        EXPECT_NE(d->jugadores[s2].type, "person");
+        EXPECT_FALSE(d->jugadores[s2].name.empty());
+      }
+    }
+    if (e.nombre == "own PedirApuesta" || e.nombre == "own ManoCliente") vistoPropio = true;
+    return false;
+  });
+  ASSERT_TRUE(v.terminada);
+  EXPECT_TRUE(vistoPropio) << "the seat's own turn comes as the own twin";
+  for (std::size_t i = 1; i < v.manos.size(); ++i) EXPECT_EQ(v.manos[i], (v.manos[i - 1] + 1) % 4);
+  EXPECT_FALSE(s.log().contiene("refused")) << "the naive app's cards follow the rule";
+
+  // The app reports inflated figures; the server keeps its own: 10 for the won match
+  // (this app always passes, so it never won a game as declarer).
+  const bool gane = v.marcador[0] > v.marcador[1];
+  c.emitir("a", "PreguntarRevancha");
+  tapete::DataPlayer inflado;
+  inflado.puntos = 99999;
+  inflado.totalpuntos = 99999;
+  inflado.puntosjuegosganados = 10;
+  inflado.quintolasganadas = 40;
+  c.emitir("a", "Ranking", Registro(inflado));
+  c.emitir("a", "PlayerData", RegistroIdentidad(yo->id, yo->token));
+  auto ahora = GameOnLine::ReadSincronizarDatos(*c.esperar("a", "SincronizarDatos"));
+  ASSERT_TRUE(ahora);
+  EXPECT_EQ(ahora->puntos, gane ? 10 : 0);
+
+  c.emitir("a", "PedirRankingMensual");
+  auto lista = GameOnLine::ReadRecibirRankingMensual(*c.esperar("a", "RecibirRankingMensual"));
+  ASSERT_TRUE(lista);
+  c.emitir("a", "PedirMiPosicionRanking");
+  auto mia = GameOnLine::ReadRecibirMiPosicionRanking(*c.esperar("a", "RecibirMiPosicionRanking"));
+  ASSERT_TRUE(mia && mia->size() == 1);
+  if (gane) {
+    ASSERT_EQ(lista->size(), 1u);
+    EXPECT_EQ((*lista)[0].id, yo->id);
+    EXPECT_EQ((*lista)[0].puntosmes, 10);
+    EXPECT_EQ((*mia)[0].posicion, 1);
+  } else {
+    EXPECT_TRUE(lista->empty());
+    EXPECT_EQ((*mia)[0].posicion, 0);
+  }
+
+  // The trace holds the match as the app saw it.
+  std::ifstream f(traza);
+  int deals = 0, results = 0, matches = 0;
+  for (std::string l; std::getline(f, l);) {
+    auto j = Json::parse(l);
+    EXPECT_EQ(j["mesa"], "M-1");
+    deals += j["ev"] == "deal";
+    results += j["ev"] == "result";
+    matches += j["ev"] == "match";
+  }
+  EXPECT_EQ(deals, v.juegos);
+  EXPECT_EQ(results, v.juegos);
+  EXPECT_EQ(matches, 1);
+  std::filesystem::remove(traza);
+}
+
+TEST_F(PartidaReal, IllegalBidsCardsAndSongsAreRefusedAndTheTurnStays) {
+  // One game to win: the side needs 1, so only pass may be bid.
+  Servidor s({"--games-to-win", "1"});
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  ASSERT_TRUE(Identificar(c, "a", s));
+  SentarConBots(c, "a", "M-2", 0);
+  Vista v;
+  v.asiento = 0;
+  v.mesa = "M-2";
+  Jugar(c, "a", v, [](const std::string& n, const Recibido& e) { return Es(n, e, "PedirApuesta", 0); });
+  ASSERT_FALSE(v.terminada);
+
+  c.emitir("a", "CartaMandadaServidor", CartaJson(v, v.mias[0]));  // a card while bidding
+  c.emitir("a", "Apuesta", ApuestaJson(v, 3));                      // not a bid
+  c.emitir("a", "Apuesta", ApuestaJson(v, Reglas::kSolo));          // above the side's need
+  c.emitir("a", "Apuesta", ApuestaJson(v, Reglas::kPaso, 1));       // for another seat
+  c.emitir("a", "Cante", Json{{"id", "M-2"}, {"jugador", 0}, {"palo", "oros"}, {"figura", "cantar"}, {"valor", 20}});
+  c.emitir("a", "Apuesta", ApuestaJson(v, Reglas::kPaso));
+  auto mia = c.esperar("a", "own MostrarApuesta");
+  ASSERT_TRUE(mia);
+  auto m = GameOnLine::ReadMostrarApuesta(*mia);
+  EXPECT_EQ(m->jugador, 0);
+  EXPECT_EQ(m->apuesta, Reglas::kPaso) << "a refused bid was taken";
+  for (const char* linea : {"\"CartaMandadaServidor\" ", "\"Apuesta\" 3 of seat 0 at M-2 refused: not a bid",
+                            "\"Apuesta\" 2 of seat 0 at M-2 refused: above what the side needs",
+                            "\"jugador\" 1 is not the sender's seat", "\"Cante\" oros 20 of seat 0 at M-2 refused"})
+    EXPECT_TRUE(s.log().esperar(linea)) << linea;
+  v.nombres.push_back("own MostrarApuesta");
+
+  // Now the first card turn of seat 0.
+  Jugar(c, "a", v, [](const std::string& n, const Recibido& e) { return Es(n, e, "ManoCliente", 0); });
+  ASSERT_FALSE(v.terminada);
+  // A card it does not hold.
+  std::optional<Carta> ajena;
+  for (const auto& d : v.deck) {
+    const Carta x = *Reglas::CartaDeNombres(d.palo, d.figura);
+    bool jugada = false;
+    for (const auto& [s2, y] : v.baza) jugada |= y == x;
+    if (std::find(v.mias.begin(), v.mias.end(), x) == v.mias.end() && !jugada) ajena = x;
+  }
+  ASSERT_TRUE(ajena);
+  c.emitir("a", "CartaMandadaServidor", CartaJson(v, *ajena));
+  // A card the acceptance rule refuses, when the hand has one.
+  std::optional<Carta> mala;
+  for (const Carta& x : v.mias)
+    if (!Reglas::AceptarCarta(x, v.mias, v.Trick(), v.triunfo)) mala = x;
+  if (mala) c.emitir("a", "CartaMandadaServidor", CartaJson(v, *mala));
+  // No side holds the right to sing in the first trick.
+  c.emitir("a", "Cante", Json{{"id", "M-2"}, {"jugador", 0}, {"palo", "copas"}, {"figura", "cantar"}, {"valor", 20}});
+  const Carta buena = v.Primera();
+  c.emitir("a", "CartaMandadaServidor", CartaJson(v, buena));
+  auto jugada = c.esperar("a", "CartaMandadaCliente", 10s, [](const Json& p) {
+    auto x = GameOnLine::ReadCartaMandadaCliente(p);
+    return x && x->jugador == 0;
+  });
+  ASSERT_TRUE(jugada);
+  auto x = GameOnLine::ReadCartaMandadaCliente(*jugada);
+  EXPECT_EQ(*Reglas::CartaDeNombres(x->palo, x->figura), buena);
+  EXPECT_TRUE(s.log().esperar("refused: not in the hand"));
+  if (mala) {
+    EXPECT_TRUE(s.log().esperar("refused: refused by the acceptance rule"));
+  }
+  EXPECT_TRUE(s.log().esperar("\"Cante\" copas 20 of seat 0 at M-2 refused"));
+}
+
+TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
+  Servidor s({"--games-to-win", "5"});
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  auto a = Identificar(c, "a", s);
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(Identificar(c, "b", s));
+  c.emitir("b", "PlayerMesa", RegistroMesa("M-3", 1));
+  ASSERT_TRUE(c.esperar("b", "UnidoMesa"));
+  SentarConBots(c, "a", "M-3", 0);
+  ASSERT_TRUE(c.esperar("a", "DatosPartida"));
+  c.cerrar("a");  // gone: its seat is played for
+
+  // B plays until its first card turn, and holds the game there.
+  Vista v;
+  v.asiento = 1;
+  v.mesa = "M-3";
+  Jugar(c, "b", v, [](const std::string& n, const Recibido& e) { return Es(n, e, "ManoCliente", 1); });
+  ASSERT_FALSE(v.terminada);
+  EXPECT_TRUE(s.log().esperar("M-3: seat 0 played for"));
+
+  ASSERT_TRUE(Identificar(c, "a2", s, a->id, a->token));
+  c.emitir("a2", "PlayerMesa", RegistroMesa("M-3", 0));
+  auto u = GameOnLine::ReadUnidoMesa(*c.esperar("a2", "UnidoMesa"));
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->cod, "1");
+  auto r = GameOnLine::ReadDatosReconectarPartida(*c.esperar("a2", "DatosReconectarPartida"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->njugadores, 4);
+  EXPECT_EQ(r->cartas, v.deck);
+  EXPECT_EQ(r->mano, v.mano);
+  EXPECT_FALSE(r->apostando);
+  EXPECT_EQ(r->ultimojugadorrecibetokenjugar, 1);
+  EXPECT_EQ(r->apuesta, v.contrato);
+  if (v.contrato > 1) {
+    EXPECT_EQ(r->jugadorapuesta, v.declarante);
+  }
+  std::vector<std::pair<int, Carta>> trick;
+  for (const auto& e : r->cartasmano) trick.push_back({e.jugador, *Reglas::CartaDeNombres(e.palo, e.figura)});
+  EXPECT_EQ(trick, v.baza);
+  for (int eq = 0; eq < 2; ++eq) {
+    std::vector<EntradaVista> pila;
+    for (const auto& e : eq == 0 ? r->cartasrojo : r->cartasazul) pila.push_back({e.palo, e.figura});
+    EXPECT_EQ(pila, v.pilas[eq]) << "pile " << eq;
+  }
+
+  // Play goes on, and the returned app sees it.
+  c.emitir("b", "CartaMandadaServidor", CartaJson(v, v.Primera()));
+  EXPECT_TRUE(c.esperar("a2", "CartaMandadaCliente", 10s, [](const Json& p) {
+    auto x = GameOnLine::ReadCartaMandadaCliente(p);
+    return x && x->jugador == 1;
+  }));
+}
