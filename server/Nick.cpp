@@ -31,7 +31,7 @@ std::optional<std::string> NickValido(std::string_view escrito) {
   bool algo = false;
   for (std::size_t i = 0; i < escrito.size();) {
     auto [cp, n] = Caracter(escrito, i);
-    if (n == 0 || Control(cp)) return std::nullopt;
+    if (n == 0) return std::nullopt;
     if (!Espacio(cp)) {
       if (!algo) desde = i;
       algo = true;
@@ -43,6 +43,7 @@ std::optional<std::string> NickValido(std::string_view escrito) {
   const std::string nick(escrito.substr(desde, hasta - desde));
   for (std::size_t i = 0; i < nick.size();) {
     auto [cp, n] = Caracter(nick, i);
+    if (Control(cp)) return std::nullopt;
     unidades += cp > 0xFFFF ? 2 : 1;
     i += n;
   }

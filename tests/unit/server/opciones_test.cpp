@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "Opciones.h"
+
+using tapete::server::LeerOpciones;
+
+TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
+  auto d = LeerOpciones({});
+  ASSERT_TRUE(d.opciones);
+  EXPECT_EQ(d.opciones->bind, "127.0.0.1");
+  EXPECT_EQ(d.opciones->port, 3000);
+  EXPECT_EQ(d.opciones->gamesToWin, 11);
+  EXPECT_DOUBLE_EQ(d.opciones->botDelay, 0.8);
+  EXPECT_FALSE(d.opciones->db.empty());
+
+  auto r = LeerOpciones({"--bind", "0.0.0.0", "--port=0", "--db", "postgresql://u@h/tapete", "--games-to-win", "5",
+                         "--bot-delay=0", "--turn-time", "2.5", "--background-time", "90", "--trace", "t.jsonl",
+                         "--max-per-address", "5000", "--port", "3100"});
+  ASSERT_TRUE(r.opciones) << r.error;
+  EXPECT_EQ(r.opciones->bind, "0.0.0.0");
+  EXPECT_EQ(r.opciones->port, 3100);  // a later repeat wins
+  EXPECT_EQ(r.opciones->db, "postgresql://u@h/tapete");
+  EXPECT_EQ(r.opciones->gamesToWin, 5);
+  EXPECT_DOUBLE_EQ(r.opciones->botDelay, 0);
+  EXPECT_DOUBLE_EQ(r.opciones->turnTime, 2.5);
+  EXPECT_DOUBLE_EQ(r.opciones->backgroundTime, 90);
+  EXPECT_EQ(r.opciones->trace, "t.jsonl");
+  EXPECT_EQ(r.opciones->maxPerAddress, 5000);
+}
+
+TEST(Opciones, BadValuesAreRefusedWithAMessage) {
+  const std::vector<std::vector<std::string>> casos{
+      {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--games-to-win", "0"}, {"--games-to-win", "100"},
+      {"--bot-delay", "-0.1"}, {"--bot-delay", "nan"}, {"--turn-time", "0"}, {"--turn-time", "inf"},
+      {"--background-time", ""}, {"--max-per-address", "0"}, {"--db", ""}, {"--trace"}, {"--colour", "red"},
+      {"port", "3000"}};
+  for (const auto& c : casos) {
+    auto r = LeerOpciones(c);
+    EXPECT_FALSE(r.opciones) << c[0] << " " << (c.size() > 1 ? c[1] : "");
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(r.ayuda);
+  }
+  EXPECT_TRUE(LeerOpciones({"--port", "3000", "--help"}).ayuda);
+}
