@@ -318,7 +318,11 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
   c.emitir("b", "PlayerMesa", RegistroMesa("M-3", 1));
   ASSERT_TRUE(c.esperar("b", "UnidoMesa"));
   SentarConBots(c, "a", "M-3", 0);
-  ASSERT_TRUE(c.esperar("a", "DatosPartida"));
+  for (;;) {  // the mano gets the "own " twin
+    auto e = c.siguiente("a");
+    ASSERT_TRUE(e);
+    if (Sin(e->nombre) == "DatosPartida") break;
+  }
   c.cerrar("a");  // gone: its seat is played for
 
   // B plays until its first card turn, and holds the game there.
