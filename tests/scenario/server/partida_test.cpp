@@ -50,7 +50,8 @@ struct Vista {
   Carta Primera() const {
     for (const Carta& c : mias)
       if (Reglas::AceptarCarta(c, mias, Trick(), triunfo)) return c;
-    return mias.front();
+    ADD_FAILURE() << "asked to play with no card the rule allows";
+    return mias.empty() ? Carta{} : mias.front();
   }
 };
 
@@ -124,6 +125,32 @@ std::string Anotar(Vista& v, const Recibido& e) {
   return n;
 }
 
+// The answer of a naive app to an event, if any.
+void Responder(Clientes& c, const std::string& quien, const Vista& v, const std::string& n, const Recibido& e) {
+  if (n == "PedirApuesta" && GameOnLine::ReadMano(e.payload, "PedirApuesta") == v.asiento)
+    c.emitir(quien, "Apuesta", ApuestaJson(v, Reglas::kPaso));
+  else if (n == "ManoCliente" && GameOnLine::ReadMano(e.payload, "ManoCliente") == v.asiento)
+    c.emitir(quien, "CartaMandadaServidor", CartaJson(v, v.Primera()));
+}
+
+// Several naive apps at one table, each answering its own events, until every match is over.
+void JugarJuntos(Clientes& c, std::vector<std::pair<std::string, Vista*>> apps) {
+  const auto hasta = Reloj::now() + 30s;
+  for (;;) {
+    bool todas = true;
+    for (auto& [quien, v] : apps) {
+      if (v->terminada) continue;
+      todas = false;
+      while (auto e = c.siguiente(quien, 20ms)) {
+        Responder(c, quien, *v, Anotar(*v, *e), *e);
+        if (v->terminada) break;
+      }
+    }
+    if (todas) return;
+    ASSERT_LT(Reloj::now(), hasta) << "a table stalled";
+  }
+}
+
 // Plays the seat as a naive app: passes, and plays the first card the rule allows, until
 // `parar` says so after an event (or the match is over).
 void Jugar(Clientes& c, const std::string& quien, Vista& v,
@@ -133,10 +160,7 @@ void Jugar(Clientes& c, const std::string& quien, Vista& v,
     ASSERT_TRUE(e) << "the table stalled; last events: " << (v.nombres.empty() ? "" : v.nombres.back());
     const std::string n = Anotar(v, *e);
     if (parar && parar(n, *e)) return;
-    if (n == "PedirApuesta" && GameOnLine::ReadMano(e->payload, "PedirApuesta") == v.asiento)
-      c.emitir(quien, "Apuesta", ApuestaJson(v, Reglas::kPaso));
-    else if (n == "ManoCliente" && GameOnLine::ReadMano(e->payload, "ManoCliente") == v.asiento)
-      c.emitir(quien, "CartaMandadaServidor", CartaJson(v, v.Primera()));
+    Responder(c, quien, v, n, *e);
   }
 }
 
@@ -364,4 +388,53 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
     auto x = GameOnLine::ReadCartaMandadaCliente(p);
     return x && x->jugador == 1;
   }));
+}
+
+TEST_F(PartidaReal, TheRematchStartsANewMatchForThoseWhoAskAndALeaverIsReplaced) {
+  Servidor s({"--games-to-win", "1"});
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  auto a = Identificar(c, "a", s);
+  auto b = Identificar(c, "b", s);
+  ASSERT_TRUE(a && b);
+  c.emitir("b", "PlayerMesa", RegistroMesa("M-6", 2));
+  ASSERT_TRUE(c.esperar("b", "UnidoMesa"));
+  SentarConBots(c, "a", "M-6", 0);
+  Vista va, vb;
+  va.asiento = 0;
+  vb.asiento = 2;
+  va.mesa = vb.mesa = "M-6";
+  JugarJuntos(c, {{"a", &va}, {"b", &vb}});
+
+  // Both ask in time: a new match at the same table, from no games.
+  c.emitir("a", "Revancha");
+  c.emitir("b", "Revancha");
+  auto nuevaPartida = [](const std::string& n, const Recibido& e) {
+    auto d = n == "DatosPartida" ? GameOnLine::ReadDatosPartida(e.payload) : std::nullopt;
+    return d && d->juegosequiporojo == 0 && d->juegosequipoazul == 0;
+  };
+  va.terminada = vb.terminada = false;
+  va.marcador = vb.marcador = {};
+  Jugar(c, "a", va, nuevaPartida);
+  ASSERT_FALSE(va.terminada);
+
+  // A leaves in the middle of it: a server player takes the seat and the match goes on to its end.
+  c.emitir("a", "AbandonarMesa");
+  bool relevo = false;
+  Jugar(c, "b", vb, [&](const std::string& n, const Recibido& e) {
+    if (n == "DatosJugadores") {
+      auto r = GameOnLine::ReadDatosJugadores(e.payload);
+      relevo |= r && !r->jugadores[0].libre && r->jugadores[0].type != "person";
+    }
+    return false;
+  });
+  EXPECT_TRUE(vb.terminada);
+  EXPECT_TRUE(relevo) << "seat 0 was not taken over";
+  EXPECT_EQ(vb.juegos, 2) << "the rematch dealt no game";
+
+  // A is free to sit elsewhere.
+  c.emitir("a", "PlayerMesa", RegistroMesa("M-8", 1));
+  auto u = GameOnLine::ReadUnidoMesa(*c.esperar("a", "UnidoMesa"));
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->cod, "0");
 }
