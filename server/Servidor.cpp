@@ -5,6 +5,7 @@
 #include "CanvasMain/Avatares.h"
 #include "CanvasMain/DataPlayer.h"
 #include "CanvasMain/TableKey.h"
+#include "GameOnLine/RegistrosJson.h"
 #include "Nick.h"
 #include "platform/Log.h"
 

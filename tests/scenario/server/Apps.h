@@ -3,7 +3,7 @@
 // the app's own payload readers.
 #include <gtest/gtest.h>
 
-#include "CanvasMain/DataPlayer.h"
+#include "CanvasMain/DataPlayerJson.h"
 #include "GameOnLine/Mensajes.h"
 #include "Proceso.h"
 
