@@ -84,8 +84,28 @@ void BM_CartaMandadaCliente_RoundTrip(benchmark::State& st) {
            &GameOnLine::ReadCartaMandadaCliente, "CartaMandadaCliente");
 }
 
+// What the peer parser's pass (depth and lone surrogates) adds to the JSON
+// parse it guards, and what refusing 100,000 nested arrays costs.
+void BM_DatosPartida_JsonParse(benchmark::State& st) {
+  const std::string text = tapete::sio::dumpJson(DatosPartida());
+  for (auto _ : st) benchmark::DoNotOptimize(Json::parse(text));
+}
+
+void BM_DatosPartida_PeerJsonParse(benchmark::State& st) {
+  const std::string text = tapete::sio::dumpJson(DatosPartida());
+  for (auto _ : st) benchmark::DoNotOptimize(tapete::sio::parsePeerJson(text));
+}
+
+void BM_Nested100000_Refused(benchmark::State& st) {
+  const std::string frame = "2[\"x\"," + std::string(100000, '[') + std::string(100000, ']') + "]";
+  for (auto _ : st) benchmark::DoNotOptimize(tapete::sio::decodeSio(frame));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DatosPartida_JsonParse);
+BENCHMARK(BM_DatosPartida_PeerJsonParse);
+BENCHMARK(BM_Nested100000_Refused);
 BENCHMARK(BM_DatosPartida_Encode);
 BENCHMARK(BM_DatosPartida_Decode);
 BENCHMARK(BM_DatosPartida_RoundTrip);
