@@ -1,6 +1,6 @@
 #pragma once
-// The app's own wiring on the headless engine against the scripted npm server, opened on the
-// lobby, and the "Mesas" payloads the tests send.
+// The app's own wiring on the headless engine, stepped while real time passes so the network runs,
+// and the "Mesas" payloads the tests send.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -8,7 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "ServidorGuion.h"
+#include <nlohmann/json.hpp>
+
 #include "app/App.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Node.h"
@@ -18,7 +19,7 @@
 namespace lobby_test {
 
 namespace fs = std::filesystem;
-using camera_test::Json;
+using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 // All 35 tables empty.

@@ -10,6 +10,7 @@
 
 #include "AppGuion.h"
 #include "Lobby.h"
+#include "ServidorGuion.h"
 #include "Scripts/IndicadorConexion.h"
 #include "platform/SettingsStore.h"
 

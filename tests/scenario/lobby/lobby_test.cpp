@@ -8,6 +8,7 @@
 
 #include "CanvasMesas/ControllerAsientos.h"
 #include "Lobby.h"
+#include "ServidorGuion.h"
 #include "Scripts/ColoresMesa.h"
 #include "platform/Log.h"
 
