@@ -1,11 +1,15 @@
-// One payload reader (TAPETE_READER, set by the build), fed JSON text the way
-// it arrives: through the peer JSON parser, then the reader.
+// One payload reader (TAPETE_READER, the qualified name, set by the build),
+// fed JSON text the way it arrives: through the peer JSON parser, then the
+// reader. Readers outside GameOnLine name their header in TAPETE_READER_HEADER.
 #include <cstddef>
 #include <cstdint>
 
 #include "Checks.h"
 #include "GameOnLine/Mensajes.h"
-#include "GameOnLine/Registros.h"
+#include "GameOnLine/RegistrosJson.h"
+#ifdef TAPETE_READER_HEADER
+#include TAPETE_READER_HEADER
+#endif
 
 namespace {
 
@@ -17,7 +21,7 @@ void check(const R& r) {
     if (r.message) fuzzcheck::sendsBackUnchanged(r.message->jugadoresJson);
   // A record the app writes reads back as itself.
   if constexpr (requires { GameOnLine::ToJson(r); r == r; }) {
-    const auto again = GameOnLine::TAPETE_READER(GameOnLine::ToJson(r), "fuzz");
+    const auto again = TAPETE_READER(GameOnLine::ToJson(r), "fuzz");
     fuzzcheck::require(again && *again == r, "a record does not read back as written");
   }
 }
@@ -30,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       tapete::sio::parsePeerJson(std::string_view(reinterpret_cast<const char*>(data), size));
   if (j.is_discarded()) return 0;
   fuzzcheck::require(fuzzcheck::depthOf(j) <= tapete::sio::kMaxJsonDepth, "a parsed value is deeper than the bound");
-  if (auto r = GameOnLine::TAPETE_READER(j, "fuzz")) check(*r);
+  if (auto r = TAPETE_READER(j, "fuzz")) check(*r);
   return 0;
 }
