@@ -1,0 +1,438 @@
+// Load generator of the game server, with its own many-connection Socket.IO client.
+//
+//   bench_carga                      every workload below, one report
+//   bench_carga partidas [S]         35 full tables of 140 scripted apps playing whole matches
+//                                    against tapete-server (--bot-delay 0) for S seconds (20)
+//   bench_carga ociosas [N] [S]      N idle connections (5000) held for S seconds (30, past
+//                                    the server's 25 s ping interval)
+//   bench_carga relay [N] [S]        the same relay workload, N clients (100 and 1000) in rooms
+//                                    of 4, S seconds each (5), on our Socket.IO server side and
+//                                    on the npm socket.io server, side by side
+//
+// Figures: matches per second, p50/p99 from an app's card to its "CartaMandadaCliente",
+// relayed messages per second, the server's CPU (share of one core) and resident memory
+// per connection (VmRSS growth over the idle server, divided by the connections).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/steady_timer.hpp>
+
+#include "CanvasMain/DataPlayerJson.h"
+#include "ClienteCarga.h"
+#include "platform/Log.h"
+#include "Reglas/Baza.h"
+#include "Reglas/Carta.h"
+
+extern char** environ;
+
+using namespace tapete;
+using carga::ConexionCarga;
+using carga::Json;
+using Reloj = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- the measured process
+
+struct Proceso {
+  pid_t pid = -1;
+  fs::path log;
+  std::uint16_t puerto = 0;
+
+  // Starts argv with stdout and stderr into a file; waits for the line that names the port.
+  bool Arrancar(std::vector<std::string> argv, const std::string& marca, const std::vector<std::string>& entorno = {}) {
+    log = fs::temp_directory_path() / ("bench-carga-" + std::to_string(getpid()) + "-" + std::to_string(++n_) + ".log");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> a;
+    for (auto& x : argv) a.push_back(x.data());
+    a.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.insert(env.end(), entorno.begin(), entorno.end());
+    std::vector<char*> e;
+    for (auto& x : env) e.push_back(x.data());
+    e.push_back(nullptr);
+    const int r = posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (r != 0) return false;
+    const auto hasta = Reloj::now() + std::chrono::seconds(20);
+    while (Reloj::now() < hasta) {
+      std::ifstream f(log);
+      for (std::string l; std::getline(f, l);)
+        if (auto p = l.find(marca); p != std::string::npos) {
+          std::string resto = l.substr(p + marca.size());
+          if (auto c = resto.rfind(':'); c != std::string::npos) resto = resto.substr(c + 1);
+          puerto = static_cast<std::uint16_t>(std::stoi(resto));
+          return true;
+        }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  ~Proceso() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove(log, ec);
+  }
+  // CPU seconds used so far (user + system).
+  double Cpu() const {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    std::istringstream in(s.substr(s.rfind(')') + 2));
+    std::string x;
+    long ut = 0, st = 0;
+    for (int i = 3; i <= 15; ++i) {
+      in >> x;
+      if (i == 14) ut = std::stol(x);
+      if (i == 15) st = std::stol(x);
+    }
+    return static_cast<double>(ut + st) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  // Resident memory, bytes.
+  double Rss() const {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    for (std::string l; std::getline(f, l);)
+      if (l.rfind("VmRSS:", 0) == 0) return std::stod(l.substr(6)) * 1024;
+    return 0;
+  }
+
+ private:
+  static inline int n_ = 0;
+};
+
+boost::asio::ip::tcp::endpoint Destino(std::uint16_t puerto) {
+  return {boost::asio::ip::make_address("127.0.0.1"), puerto};
+}
+
+// Runs the io_context until `hecho` or the deadline.
+bool Correr(boost::asio::io_context& ioc, const std::function<bool()>& hecho, std::chrono::milliseconds limite) {
+  const auto hasta = Reloj::now() + limite;
+  while (!hecho() && Reloj::now() < hasta) {
+    ioc.run_for(std::chrono::milliseconds(10));
+    if (ioc.stopped()) ioc.restart();
+  }
+  return hecho();
+}
+
+double Percentil(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
+}
+
+std::string TempDb() {
+  return (fs::temp_directory_path() / ("bench-carga-" + std::to_string(getpid()) + ".db")).string();
+}
+
+void BorrarDb(const std::string& db) {
+  std::error_code ec;
+  for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s, ec);
+}
+
+// ---------------------------------------------------------------- scripted apps at the tables
+
+struct App {
+  std::shared_ptr<ConexionCarga> c;
+  std::string mesa;
+  int asiento = 0;
+  std::vector<Reglas::Carta> mias, baza;
+  Reglas::Palo triunfo = Reglas::Palo::oros;
+  int njuegosganar = 0;
+  Reloj::time_point enviada;
+  std::optional<Reglas::Carta> pendiente;
+};
+
+Json Registro(const std::string& mesa, int asiento) {
+  DataPlayer d;
+  d.mesa = mesa;
+  d.asiento = std::to_string(asiento);
+  d.myposicion = asiento;
+  return playerRecordJson(d);
+}
+
+std::string Sin(std::string_view n) { return std::string(n.rfind("own ", 0) == 0 ? n.substr(4) : n); }
+
+struct Partidas {
+  int partidas = 0;
+  std::vector<double> latencias;  // microseconds
+  bool midiendo = false;
+};
+
+void Guion(App& a, Partidas& r, std::string_view nombre, const Json& p) {
+  const std::string n = Sin(nombre);
+  auto mano = [&] { return p.is_object() && p.contains("mano") ? p["mano"].get<int>() : -1; };
+  if (n == "SincronizarDatos") {
+    a.c->Emitir("PlayerMesa", Registro(a.mesa, a.asiento));
+  } else if (n == "UnidoMesa") {
+    a.c->Emitir("own_UnidoMesa", Json{{"cod", p["cod"]}});
+  } else if (n == "DatosPartida") {
+    a.njuegosganar = p["njuegosganar"].get<int>();
+    const int m = p["mano"].get<int>();
+    const auto& cartas = p["juego"]["cartas"];
+    a.mias.clear();
+    a.baza.clear();
+    for (int i = 0; i < 20; ++i)
+      if ((m + i) % 4 == a.asiento)
+        a.mias.push_back(*Reglas::CartaDeNombres(cartas[i]["palo"].get<std::string>(), cartas[i]["figura"].get<std::string>()));
+    a.triunfo = *Reglas::PaloDeNombre(cartas[19]["palo"].get<std::string>());
+  } else if (n == "PedirApuesta" && mano() == a.asiento) {
+    a.c->Emitir("Apuesta", Json{{"id", a.mesa}, {"jugador", a.asiento}, {"apuesta", 1}});
+  } else if (n == "ManoCliente" && mano() == a.asiento) {
+    Reglas::Carta elegida = a.mias.front();
+    for (const auto& c : a.mias)
+      if (Reglas::AceptarCarta(c, a.mias, a.baza, a.triunfo)) {
+        elegida = c;
+        break;
+      }
+    a.pendiente = elegida;
+    a.enviada = Reloj::now();
+    a.c->Emitir("CartaMandadaServidor",
+                Json{{"id", a.mesa}, {"palo", std::string(Reglas::NombrePalo(elegida.palo))},
+                     {"figura", std::string(Reglas::NombreFigura(elegida.figura))}, {"valor", elegida.valor},
+                     {"jugador", a.asiento}});
+  } else if (n == "CartaMandadaCliente") {
+    const auto c = *Reglas::CartaDeNombres(p["palo"].get<std::string>(), p["figura"].get<std::string>());
+    a.baza.push_back(c);
+    if (p["jugador"].get<int>() == a.asiento) {
+      std::erase(a.mias, c);
+      if (a.pendiente && r.midiendo)
+        r.latencias.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - a.enviada).count());
+      a.pendiente.reset();
+    }
+  } else if (n == "GanadorManoCliente") {
+    a.baza.clear();
+  } else if (n == "GanadorJuegoCliente") {
+    if (std::max(p["juegosequiporojo"].get<int>(), p["juegosequipoazul"].get<int>()) >= a.njuegosganar) {
+      if (a.asiento == 0 && r.midiendo) ++r.partidas;
+      a.c->Emitir("Revancha");
+    }
+  }
+}
+
+void CargaPartidas(const std::string& servidor, int mesas, int segundos) {
+  const std::string db = TempDb();
+  BorrarDb(db);
+  Proceso s;
+  if (!s.Arrancar({servidor, "--port", "0", "--db", std::getenv("BENCH_DB") ? std::getenv("BENCH_DB") : db, "--bot-delay", "0", "--max-per-address", "100000"},
+                  "listening on ")) {
+    std::cerr << "tapete-server did not start\n";
+    return;
+  }
+  const double rssVacio = s.Rss();
+  boost::asio::io_context ioc(1);
+  Partidas r;
+  std::vector<std::unique_ptr<App>> apps;
+  int abiertas = 0, fallidas = 0;
+  for (int m = 0; m < mesas; ++m)
+    for (int a = 0; a < 4; ++a) {
+      auto app = std::make_unique<App>();
+      app->mesa = "M-" + std::to_string(m + 1);
+      app->asiento = a;
+      app->c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
+      App* x = app.get();
+      app->c->alEvento = [x, &r](std::string_view n, const Json& p) { Guion(*x, r, n, p); };
+      app->c->Abrir([x, &abiertas, &fallidas](bool ok) {
+        if (!ok) return void(++fallidas);
+        ++abiertas;
+        x->c->Emitir("PlayerData", Registro("", 0));
+      });
+      apps.push_back(std::move(app));
+    }
+  const int n = mesas * 4;
+  Correr(ioc, [&] { return abiertas + fallidas == n; }, std::chrono::seconds(20));
+  // Let every table deal before measuring.
+  Correr(ioc, [] { return false; }, std::chrono::seconds(1));
+  const double rss = s.Rss();
+  const double cpu0 = s.Cpu();
+  const auto t0 = Reloj::now();
+  r.midiendo = true;
+  Correr(ioc, [] { return false; }, std::chrono::seconds(segundos));
+  r.midiendo = false;
+  const double dt = std::chrono::duration<double>(Reloj::now() - t0).count();
+  const double cpu = s.Cpu() - cpu0;
+  for (auto& a : apps) a->c->Cerrar();
+  Correr(ioc, [] { return false; }, std::chrono::milliseconds(100));
+  std::printf("partidas   %d tables, %d apps (%d failed to connect), %.0f s\n", mesas, n, fallidas, dt);
+  std::printf("           matches/s %.2f   card->CartaMandadaCliente p50 %.0f us  p99 %.0f us  (%zu cards)\n",
+              r.partidas / dt, Percentil(r.latencias, 0.5), Percentil(r.latencias, 0.99), r.latencias.size());
+  std::printf("           server CPU %.0f%% of one core   RSS %.1f MB, %.1f KB per connection\n", 100 * cpu / dt,
+              rss / 1e6, (rss - rssVacio) / n / 1024);
+  BorrarDb(db);
+}
+
+// ---------------------------------------------------------------- idle connections
+
+void CargaOciosas(const std::string& servidor, int conexiones, int segundos) {
+  const std::string db = TempDb();
+  BorrarDb(db);
+  Proceso s;
+  if (!s.Arrancar({servidor, "--port", "0", "--db", db, "--max-per-address", "100000"}, "listening on ")) {
+    std::cerr << "tapete-server did not start\n";
+    return;
+  }
+  const double rssVacio = s.Rss();
+  boost::asio::io_context ioc(1);
+  std::vector<std::shared_ptr<ConexionCarga>> cs;
+  int abiertas = 0, fallidas = 0, cerradas = 0;
+  for (int i = 0; i < conexiones; ++i) {
+    auto c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
+    c->alCerrar = [&cerradas] { ++cerradas; };
+    c->Abrir([&](bool ok) { ok ? ++abiertas : ++fallidas; });
+    cs.push_back(c);
+    if (i % 200 == 199) Correr(ioc, [&] { return abiertas + fallidas > i - 100; }, std::chrono::seconds(10));
+  }
+  Correr(ioc, [&] { return abiertas + fallidas == conexiones; }, std::chrono::seconds(30));
+  const double rss = s.Rss();
+  const double cpu0 = s.Cpu();
+  const auto t0 = Reloj::now();
+  Correr(ioc, [] { return false; }, std::chrono::seconds(segundos));
+  const double dt = std::chrono::duration<double>(Reloj::now() - t0).count();
+  int vivas = 0;
+  for (auto& c : cs) vivas += c->Abierta() ? 1 : 0;
+  std::printf("ociosas    %d connections (%d failed), held %.0f s: %d still open\n", conexiones, fallidas, dt, vivas);
+  std::printf("           server CPU %.1f%% of one core   RSS %.1f MB, %.1f KB per connection\n",
+              100 * (s.Cpu() - cpu0) / dt, rss / 1e6, (rss - rssVacio) / conexiones / 1024);
+  for (auto& c : cs) c->Cerrar();
+  BorrarDb(db);
+}
+
+// ---------------------------------------------------------------- relay, ours and npm's
+
+struct Relay {
+  double mensajes = 0, cpu = 0, kbPorConexion = 0, p50 = 0, p99 = 0;
+  int fallidas = 0;
+};
+
+Relay CargaRelay(Proceso& s, int clientes, int segundos) {
+  Relay out;
+  const double rssVacio = s.Rss();
+  boost::asio::io_context ioc(1);
+  std::vector<std::shared_ptr<ConexionCarga>> cs;
+  std::vector<Reloj::time_point> enviado(static_cast<std::size_t>(clientes));
+  std::vector<double> lat;
+  long recibidos = 0;
+  bool midiendo = false, corriendo = true;
+  int unidas = 0;
+  for (int i = 0; i < clientes; ++i) {
+    auto c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
+    ConexionCarga* x = c.get();
+    c->alEvento = [&, i, x](std::string_view n, const Json& p) {
+      if (n != "relay") return;
+      if (midiendo) ++recibidos;
+      if (p["de"].get<int>() != i) return;
+      if (midiendo) lat.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - enviado[i]).count());
+      if (!corriendo) return;
+      enviado[i] = Reloj::now();
+      x->Emitir("relay", Json{{"de", i}, {"texto", "hola, ¿qué tal la partida?"}});
+    };
+    c->Abrir([&, i, x](bool ok) {
+      if (!ok) return void(++out.fallidas);
+      x->Emitir("join", Json("sala-" + std::to_string(i / 4)));
+      ++unidas;
+    });
+    cs.push_back(c);
+    if (i % 200 == 199) Correr(ioc, [&] { return unidas + out.fallidas > i - 100; }, std::chrono::seconds(10));
+  }
+  Correr(ioc, [&] { return unidas + out.fallidas == clientes; }, std::chrono::seconds(30));
+  Correr(ioc, [] { return false; }, std::chrono::milliseconds(300));  // the joins are in
+  out.kbPorConexion = (s.Rss() - rssVacio) / clientes / 1024;
+  for (int i = 0; i < clientes; ++i) {
+    enviado[i] = Reloj::now();
+    cs[i]->Emitir("relay", Json{{"de", i}, {"texto", "hola, ¿qué tal la partida?"}});
+  }
+  Correr(ioc, [] { return false; }, std::chrono::milliseconds(500));
+  const double cpu0 = s.Cpu();
+  const auto t0 = Reloj::now();
+  midiendo = true;
+  Correr(ioc, [] { return false; }, std::chrono::seconds(segundos));
+  midiendo = false;
+  const double dt = std::chrono::duration<double>(Reloj::now() - t0).count();
+  out.cpu = (s.Cpu() - cpu0) / dt;
+  out.mensajes = static_cast<double>(recibidos) / dt;
+  out.p50 = Percentil(lat, 0.5);
+  out.p99 = Percentil(lat, 0.99);
+  corriendo = false;
+  for (auto& c : cs) c->Cerrar();
+  Correr(ioc, [] { return false; }, std::chrono::milliseconds(200));
+  return out;
+}
+
+void CargaRelays(const std::vector<int>& clientes, int segundos) {
+  std::printf("relay      rooms of 4, every message to its whole room; each client sends its next message\n"
+              "           when its last one comes back\n");
+  std::printf("           %8s %-6s %12s %9s %10s %9s %9s\n", "clients", "server", "delivered/s", "CPU", "KB/conn",
+              "p50 us", "p99 us");
+  for (int n : clientes) {
+    Relay r[2];
+    for (int k = 0; k < 2; ++k) {
+      Proceso s;
+      const bool ok = k == 0 ? s.Arrancar({TAPETE_RELAY}, "PORT ")
+                             : s.Arrancar({TAPETE_NODE, std::string(TAPETE_BENCH_DIR) + "/relay_npm.js"}, "PORT ",
+                                          {"NODE_PATH=" + std::string(TAPETE_INTEROP_DIR) + "/node_modules"});
+      if (!ok) {
+        std::printf("           %8d %-6s did not start\n", n, k == 0 ? "ours" : "npm");
+        continue;
+      }
+      r[k] = CargaRelay(s, n, segundos);
+      std::printf("           %8d %-6s %12.0f %8.0f%% %10.1f %9.0f %9.0f%s\n", n, k == 0 ? "ours" : "npm", r[k].mensajes,
+                  100 * r[k].cpu, r[k].kbPorConexion, r[k].p50, r[k].p99,
+                  r[k].fallidas ? (" (" + std::to_string(r[k].fallidas) + " failed)").c_str() : "");
+    }
+    if (r[1].mensajes > 0 && r[1].kbPorConexion > 0)
+      std::printf("           %8d ours/npm: %.2fx messages/s, %.2fx memory per connection, %.2fx p99\n", n,
+                  r[0].mensajes / r[1].mensajes, r[0].kbPorConexion / r[1].kbPorConexion,
+                  r[1].p99 > 0 ? r[0].p99 / r[1].p99 : 0);
+  }
+}
+
+int Numero(const std::vector<std::string>& a, std::size_t i, int defecto) {
+  return i < a.size() ? std::stoi(a[i]) : defecto;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  rlimit lim{};
+  getrlimit(RLIMIT_NOFILE, &lim);
+  lim.rlim_cur = lim.rlim_max;  // the children inherit it
+  setrlimit(RLIMIT_NOFILE, &lim);
+  platform::setLogSink([](std::string_view) {});
+
+  const std::vector<std::string> a(argv + 1, argv + argc);
+  const std::string modo = a.empty() ? "todo" : a[0];
+  if (modo == "partidas" || modo == "todo") CargaPartidas(TAPETE_SERVER, 35, Numero(a, 1, 20));
+  if (modo == "ociosas" || modo == "todo") CargaOciosas(TAPETE_SERVER, Numero(a, 1, 5000), Numero(a, 2, 30));
+  if (modo == "relay" || modo == "todo") {
+    std::vector<int> n = a.size() > 1 && modo == "relay" ? std::vector<int>{Numero(a, 1, 100)} : std::vector<int>{100, 1000};
+    CargaRelays(n, Numero(a, 2, 5));
+  }
+  if (modo != "todo" && modo != "partidas" && modo != "ociosas" && modo != "relay") {
+    std::cerr << "usage: bench_carga [partidas [S] | ociosas [N] [S] | relay [N] [S]]\n";
+    return 2;
+  }
+}
