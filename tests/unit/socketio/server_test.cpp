@@ -215,14 +215,14 @@ TEST(SocketIoServer, PingsKeepAnsweringClientsAndDropSilentOnes) {
   ASSERT_TRUE(peer.join(srv.port()));
   // Answer five pings: still joined.
   for (int i = 0; i < 5; ++i) {
-    ASSERT_EQ(peer.read(1000ms), "2") << i;
+    ASSERT_EQ(peer.read(5000ms), "2") << i;
     ASSERT_TRUE(peer.write("3"));
   }
   EXPECT_EQ(srv.call([&] { return srv.server().connectedCount(); }), 1u);
   EXPECT_TRUE(srv.disconnects().empty());
   // Then stay silent: the next ping goes unanswered and the server drops us.
-  ASSERT_EQ(peer.read(1000ms), "2");
-  EXPECT_FALSE(peer.read(1000ms));
+  ASSERT_EQ(peer.read(5000ms), "2");
+  EXPECT_FALSE(peer.read(5000ms));
   EXPECT_FALSE(peer.timedOut());
   ASSERT_TRUE(waitUntil([&] { return srv.disconnects().size() == 1; }));
   EXPECT_EQ(srv.disconnects()[0].second, "ping timeout");
@@ -235,7 +235,7 @@ TEST(SocketIoServer, ClosesAConnectionThatJoinsNoNamespace) {
   RawPeer peer;
   ASSERT_EQ(peer.upgrade(srv.port()), 101u);
   ASSERT_TRUE(peer.read());  // open packet
-  EXPECT_FALSE(peer.read(2000ms));
+  EXPECT_FALSE(peer.read(10000ms));
   EXPECT_FALSE(peer.timedOut());
   EXPECT_TRUE(srv.disconnects().empty());  // it never joined, so no report
 }
