@@ -191,15 +191,16 @@ Union MesaServidor::Sentar(const Persona& p, int asiento) {
   x = Silla{};
   x.tipo = Silla::Tipo::persona;
   x.persona = p;
+  // Sitting down after a match is asking for the next one.
+  x.revancha = fase_ == Fase::revancha;
   salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("0", Roster()));
   Difundir("DatosJugadores", Roster(), asiento);
   salida_.MesaCambiada();
-  if (fase_ == Fase::espera) {
-    if (Ocupados() == 4) {
-      EmpezarPartida();
-    } else {
-      salida_.EnviarA(p.id, "own ComenzarPartida", JsonMensaje(kTextoEspera));
-    }
+  if (fase_ == Fase::espera && Ocupados() == 4) {
+    EmpezarPartida();
+  } else {
+    salida_.EnviarA(p.id, "own ComenzarPartida", JsonMensaje(kTextoEspera));
+    if (fase_ == Fase::revancha) ComprobarRevancha();
   }
   return Union::nuevo;
 }
@@ -319,7 +320,6 @@ void MesaServidor::Repartir() {
 }
 
 void MesaServidor::Trazar(Json e) {
-  if (!trace_) return;
   e["mesa"] = clave_;
   trace_->write(e);
 }
@@ -333,9 +333,11 @@ void MesaServidor::Procesar() {
     const Evento& e = eventos[emitidos_];
     switch (e.tipo) {
       case Evento::Tipo::reparto: {
-        Json deck = Json::array();
-        for (const Reglas::Carta& c : j.Baraja()) deck.push_back(CartaTrazada(c));
-        Trazar(Json{{"ev", "deal"}, {"mano", j.Mano()}, {"deck", deck}, {"myposicion", -1}});
+        if (trace_) {
+          Json deck = Json::array();
+          for (const Reglas::Carta& c : j.Baraja()) deck.push_back(CartaTrazada(c));
+          Trazar(Json{{"ev", "deal"}, {"mano", j.Mano()}, {"deck", deck}, {"myposicion", -1}});
+        }
         for (int s = 0; s < 4; ++s) {
           if (!sillas_[s].bot) continue;
           const auto mias = Reglas::CartasDeAsiento(j.Baraja(), s, j.Mano());
@@ -347,30 +349,30 @@ void MesaServidor::Procesar() {
       }
       case Evento::Tipo::cartasPropias: break;  // every app gets the whole deal in "DatosPartida"
       case Evento::Tipo::apuesta:
-        Trazar(Json{{"ev", "bid"}, {"seat", e.asiento}, {"bid", e.valor}});
+        if (trace_) Trazar(Json{{"ev", "bid"}, {"seat", e.asiento}, {"bid", e.valor}});
         Difundir("MostrarApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
         break;
       case Evento::Tipo::contrato:
-        Trazar(Json{{"ev", "contract"}, {"contract", e.valor}, {"declarer", e.asiento}});
+        if (trace_) Trazar(Json{{"ev", "contract"}, {"contract", e.valor}, {"declarer", e.asiento}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->RecibirApuesta(e.valor);
         Difundir("FinApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
         break;
       case Evento::Tipo::carta:
-        Trazar(Json{{"ev", "play"}, {"seat", e.asiento}, {"card", CartaTrazada(e.carta)}});
+        if (trace_) Trazar(Json{{"ev", "play"}, {"seat", e.asiento}, {"card", CartaTrazada(e.carta)}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->CartaMandadaCliente(Reglas::Jugada{e.asiento, e.carta});
         Difundir("CartaMandadaCliente", JsonCartaEchada(clave_, e.carta, e.asiento));
         break;
       case Evento::Tipo::cante:
-        Trazar(Json{{"ev", "song"}, {"seat", e.asiento}, {"palo", Reglas::NombrePalo(e.palo)}, {"valor", e.valor}});
+        if (trace_) Trazar(Json{{"ev", "song"}, {"seat", e.asiento}, {"palo", Reglas::NombrePalo(e.palo)}, {"valor", e.valor}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->CanteOtros();
         // The singer's app has shown its own song already.
         DifundirSalvo(e.asiento, "Cante", JsonCante(e.asiento, e.palo, e.valor));
         break;
       case Evento::Tipo::baza:
-        Trazar(Json{{"ev", "trick"}, {"winner", e.asiento}});
+        if (trace_) Trazar(Json{{"ev", "trick"}, {"winner", e.asiento}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->RecogerMano(e.asiento);
         Difundir("GanadorManoCliente", JsonMano(e.asiento), e.asiento);
@@ -380,7 +382,7 @@ void MesaServidor::Procesar() {
         const std::array<int, 2> puntos{e.puntos[0], e.puntos[1]};
         const std::array<int, 2> juegos{e.juegos[0], e.juegos[1]};
         const std::string ganador(Reglas::NombreEquipo(e.equipo));
-        Trazar(Json{{"ev", "result"}, {"winner", ganador}, {"points", puntos}, {"bazas", bazas}, {"games", juegos}});
+        if (trace_) Trazar(Json{{"ev", "result"}, {"winner", ganador}, {"points", puntos}, {"bazas", bazas}, {"games", juegos}});
         const int d = j.Declarante();
         if (j.Contrato() > Reglas::kPaso && d >= 0 && Reglas::EquipoDe(d) == e.equipo)
           sillas_[d].juegosDeclarados += j.Contrato();
@@ -389,7 +391,7 @@ void MesaServidor::Procesar() {
         break;
       }
       case Evento::Tipo::finPartida:
-        Trazar(Json{{"ev", "match"}, {"winner", Reglas::NombreEquipo(e.equipo)},
+        if (trace_) Trazar(Json{{"ev", "match"}, {"winner", Reglas::NombreEquipo(e.equipo)},
                     {"games", std::array<int, 2>{e.juegos[0], e.juegos[1]}}});
         break;
     }

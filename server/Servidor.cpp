@@ -313,13 +313,14 @@ void Servidor::EnviarMesas(sio::ConnId id) {
 
 void Servidor::MesaCambiada() {
   if (parado_) return;
-  std::vector<MesaListada> lista;
-  lista.reserve(kNumeroMesas);
-  for (const auto& m : mesas_) lista.push_back(m->Listado());
   std::vector<sio::ConnId> mirando;
   for (auto& [id, c] : conexiones_)
     if (c.mirando) mirando.push_back(id);
-  if (!mirando.empty()) socket_.broadcast(mirando, sio::Server::frame("Mesas", JsonMesas(lista)));
+  if (mirando.empty()) return;
+  std::vector<MesaListada> lista;
+  lista.reserve(kNumeroMesas);
+  for (const auto& m : mesas_) lista.push_back(m->Listado());
+  socket_.broadcast(mirando, sio::Server::frame("Mesas", JsonMesas(lista)));
 }
 
 void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {

@@ -438,3 +438,37 @@ TEST_F(PartidaReal, TheRematchStartsANewMatchForThoseWhoAskAndALeaverIsReplaced)
   ASSERT_TRUE(u);
   EXPECT_EQ(u->cod, "0");
 }
+
+TEST_F(PartidaReal, SittingDownAfterAMatchCountsAsAskingForTheRematch) {
+  Servidor s({"--games-to-win", "1"});
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  ASSERT_TRUE(Identificar(c, "a", s));
+  ASSERT_TRUE(Identificar(c, "x", s));
+  ASSERT_TRUE(Identificar(c, "b", s));
+  c.emitir("x", "PlayerMesa", RegistroMesa("M-10", 1));
+  ASSERT_TRUE(c.esperar("x", "UnidoMesa"));
+  SentarConBots(c, "a", "M-10", 0);
+  Vista va, vx;
+  va.asiento = 0;
+  vx.asiento = 1;
+  va.mesa = vx.mesa = "M-10";
+  JugarJuntos(c, {{"a", &va}, {"x", &vx}});
+
+  // X goes; B takes its seat before the rematch window closes; A asks for the rematch.
+  c.emitir("x", "AbandonarMesa");
+  ASSERT_TRUE(c.esperar("a", "DatosJugadores", 10s, [](const Json& p) {
+    auto r = GameOnLine::ReadDatosJugadores(p);
+    return r && r->jugadores[1].libre;
+  }));
+  c.emitir("b", "PlayerMesa", RegistroMesa("M-10", 1));
+  auto u = GameOnLine::ReadUnidoMesa(*c.esperar("b", "UnidoMesa"));
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->cod, "0");
+  c.emitir("a", "Revancha");
+  Vista vb;
+  vb.asiento = 1;
+  vb.mesa = "M-10";
+  Jugar(c, "b", vb, [](const std::string& n, const Recibido&) { return n == "DatosPartida"; });
+  EXPECT_EQ(vb.juegos, 1) << "the new match did not start with the newcomer";
+}
