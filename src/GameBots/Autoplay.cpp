@@ -116,11 +116,11 @@ void Autoplay::Jugar() {
     const std::vector<CartaBaraja> mano = host_->CartasMias();
     if (mano.empty()) return;
     auto primeraAceptable = [&]() -> std::optional<CartaBaraja> {
-        std::vector<CartaBaraja> baza;
-        for (const auto& j : host_->BazaEnCurso()) baza.push_back(j.carta);
-        for (const CartaBaraja& c : mano)
-            if (Reglas::AceptarCarta(c, mano, baza, host_->PaloTriunfo())) return c;
-        return std::nullopt;
+        const Juego::EstadoJuego* juego = host_->Estado();
+        if (!juego) return std::nullopt;
+        const auto posibles = juego->CartasPosibles(host_->yo.myposicion);
+        if (posibles.empty()) return std::nullopt;
+        return posibles.front();
     };
 
     std::optional<CartaBaraja> c;

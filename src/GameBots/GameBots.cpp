@@ -109,6 +109,8 @@ void GameBots::Creacion() {
 }
 
 void GameBots::ComienzoPartida() {
+    partida_.Reiniciar();
+    juego_ = nullptr;
     juegosequiporojo = juegosequipoazul = 0;
     mano = -1;
     recogiendocartas = cartavolando = myhand = false;
@@ -127,7 +129,6 @@ void GameBots::ComienzoPartida() {
     paloscantados.clear();
     mycards.clear();
     tablecards.clear();
-    baza_.clear();
     cartasrojo.clear();
     cartasazul.clear();
     bazas = {};
@@ -174,29 +175,35 @@ void GameBots::HandheldDatosPartida() {
     if (partidasjugadas % 6 == 0)
         if (auto* a = Anuncios()) a->MostrarAnuncioPatrocinado();
 
-    Reglas::Barajar(baraja, azar_);
-    mano = Reglas::SiguienteMano(mano, azar_);
+    // Shuffle, then the mano: drawn for the first game of the match, the next seat afterwards.
+    partida_.FijarJuegosGanar(njuegosganar);
+    juego_ = partida_.Repartir(azar_);
+    if (!juego_) {
+        platform::logLine("GameBots: the match is over, no game to deal");
+        return;
+    }
+    baraja = juego_->Baraja();
+    mano = juego_->Mano();
 
-    const CartaBaraja pinta = Reglas::CartaTriunfo(baraja);
+    const CartaBaraja pinta = juego_->CartaTriunfo();
     for (int s = 1; s <= 3; ++s) {
-        const auto mias = Reglas::CartasDeAsiento(baraja, s, mano);
-        const int juegos = Reglas::EquipoDe(s) == Reglas::Equipo::Rojo ? juegosequiporojo : juegosequipoazul;
-        bot[s - 1]->DatosPartida(mias, pinta, mano, juegos);
+        const std::span<const CartaBaraja, 5> mias(juego_->Cartas(s).data(), 5);
+        bot[s - 1]->DatosPartida(mias, pinta, mano, juego_->JuegosAntes()[Reglas::IndiceEquipo(Reglas::EquipoDe(s))]);
     }
     if (trace_) {
         std::array<platform::Trace::Card, 20> deck;
         for (int i = 0; i < 20; ++i) deck[i] = CartaTraza(baraja[i]);
         trace_->deal(mano, deck, yo.myposicion);
     }
-    eventos.onDatosPartida.invoke(Reglas::CartasDeAsiento(baraja, yo.myposicion, mano), pinta, mano,
-                                  juegosequiporojo);
+    std::array<CartaBaraja, 5> mias;
+    std::copy_n(juego_->Cartas(yo.myposicion).begin(), 5, mias.begin());
+    eventos.onDatosPartida.invoke(mias, pinta, mano, juegosequiporojo);
 
     apuestaencurso = Reglas::kPaso;
     puedocantar = false;
     paloscantados.clear();
     mycards.clear();
     tablecards.clear();
-    baza_.clear();
     cartasrojo.clear();
     cartasazul.clear();
     bazas = {};
@@ -241,18 +248,22 @@ void GameBots::HandheldDatosPartida() {
 }
 
 void GameBots::DeadCard() {
+    bool vuela = false;
     if (carddead < 20) {
         const int jugador = PosicionPantalla(Reglas::AsientoDeCarta(carddead, mano), yo.myposicion);
         CustomImageCard* c = Imagen(allcards[carddead]);
         if (c && vista_) {
             c->jugador = jugador;
             if (auto* card = c->node().getBehaviour<Card>())
-                if (Node* area = vista_->canvasplayer(jugador)) card->MoveToCanvas(*area);
+                if (Node* area = vista_->canvasplayer(jugador)) {
+                    card->MoveToCanvas(*area);
+                    vuela = true;
+                }
         }
     } else if (carddead == 20) {
         if (vista_)
             if (CustomImageCard* p = vista_->pinte()) {
-                const CartaBaraja t = Reglas::CartaTriunfo(baraja);
+                const CartaBaraja t = juego_->CartaTriunfo();
                 p->SetCarta(std::string(Reglas::NombrePalo(t.palo)), std::string(Reglas::NombreFigura(t.figura)),
                             t.valor);
                 p->CardFront();
@@ -260,6 +271,8 @@ void GameBots::DeadCard() {
         HandheldPedirApuesta(mano);
     }
     ++carddead;
+    // No picture to fly: the card has landed.
+    if (carddead <= 20 && !vuela) EndMoveCard();
 }
 
 // ---------------------------------------------------------------- landings
@@ -297,22 +310,35 @@ void GameBots::EndMoveCard() {
         return;
     }
     const auto c = Reglas::CartaDeNombres(jugada->palo, jugada->figura);
-    std::vector<CartaBaraja> trick;
-    for (const auto& j : baza_) trick.push_back(j.carta);
-    const std::vector<CartaBaraja> hand = CartasMias();
-    if (!c || !Reglas::AceptarCarta(*c, hand, trick, PaloTriunfo())) {
+    if (!c) {
         MostarError(kCartaNoValida);
         startRoutine(RecogerCarta(NodeRef(&jugada->node())));
         return;
     }
+    if (!JugarCarta(*c).ok()) startRoutine(RecogerCarta(NodeRef(&jugada->node())));
+}
+
+Juego::Respuesta GameBots::JugarCarta(CartaBaraja c) {
+    if (!juego_) return {Juego::Rechazo::fueraDeTurno};
+    // Only in the turn the table has handed out, and not while a trick is still being collected.
+    const Juego::Respuesta r = myhand && !recogiendocartas ? juego_->Jugar(yo.myposicion, c)
+                                                           : Juego::Respuesta{Juego::Rechazo::fueraDeTurno};
+    if (!r.ok()) {
+        MostarError(r.mensaje().empty() ? std::string_view(kCartaNoValida) : r.mensaje());
+        return r;
+    }
     myhand = false;
     if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
-    jugada->mia = false;
-    const NodeRef ref(&jugada->node());
-    mycards.erase(std::remove(mycards.begin(), mycards.end(), ref), mycards.end());
-    HandheldCartaMandadaCliente(CartaEchada{"", jugada->palo, jugada->figura, jugada->valor, yo.myposicion});
+    for (auto it = mycards.begin(); it != mycards.end(); ++it)
+        if (CustomImageCard* img = Imagen(*it); img && Reglas::CartaDeNombres(img->palo, img->figura) == c) {
+            img->mia = false;
+            mycards.erase(it);
+            break;
+        }
+    HandheldCartaMandadaCliente(EchadaDeCarta(c, yo.myposicion));
     cartavolando = false;
     runevent = false;
+    return r;
 }
 
 engine::Routine GameBots::RecogerCarta(NodeRef carta) {
@@ -348,7 +374,7 @@ void GameBots::update() {
         CartaEchadaEvent ev = std::move(fifoevent.front());
         fifoevent.pop_front();
         if (ev.eventname == "CartaMandadaCliente")
-            HandheldCartaMandadaCliente(ev.cartaechada);
+            JugadaDeBot(ev.cartaechada);
         else if (ev.eventname == "CantarBots")
             startRoutine(HandheldCante(ev.cartaechada));
     }
@@ -359,7 +385,14 @@ void GameBots::update() {
 void GameBots::HandheldPedirApuesta(int m) {
     if (m != yo.myposicion) {
         if (vista_) vista_->SetNoticias("Hablando " + nombrejugadores[m]);
-        const int b = bot[m - 1]->PedirApuesta();
+        int b = bot[m - 1]->PedirApuesta();
+        if (const Juego::Respuesta r = juego_->Apostar(m, b); !r.ok()) {
+            // The bots keep within their side's need; should one not, it passes.
+            platform::logLine("GameBots: bid " + std::to_string(b) + " of seat " + std::to_string(m) +
+                              " refused, taken as a pass");
+            b = Reglas::kPaso;
+            juego_->Apostar(m, b);
+        }
         startRoutine(HandheldMostrarApuesta(m, b));
         return;
     }
@@ -374,6 +407,7 @@ void GameBots::HandheldPedirApuesta(int m) {
 void GameBots::Apostar(int a) {
     // The panel answers once per turn to speak, and only with a bid it offers.
     if (!esperandoApuesta_ || !Reglas::ApuestaOfrecida(a, Reglas::Necesidad(njuegosganar, misjuegosganados))) return;
+    if (!juego_ || !juego_->Apostar(yo.myposicion, a).ok()) return;
     esperandoApuesta_ = false;
     myhand = false;
     myapuesta = a;
@@ -397,10 +431,10 @@ engine::Routine GameBots::HandheldMostrarApuesta(int j, int b) {
     }
     co_await engine::wait(1.0);
     jugadorapuesta = j;
-    if (const auto siguiente = Reglas::SiguienteQueHabla(mano, j, b))
-        HandheldPedirApuesta(*siguiente);
+    if (juego_->Pujando())
+        HandheldPedirApuesta(juego_->Turno());
     else
-        HandheldFinApuesta(j, Reglas::EsContrato(b) ? b : Reglas::kPaso);
+        HandheldFinApuesta(juego_->Declarante(), juego_->Contrato());
 }
 
 void GameBots::HandheldFinApuesta(int j, int c) {
@@ -416,7 +450,7 @@ void GameBots::HandheldFinApuesta(int j, int c) {
         for (int s = 0; s < 4; ++s)
             if (vista_->TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) vista_->OcultarApuesta(s);
     jugando_ = true;
-    jugadorencurso = Reglas::PrimerLider(mano, c, j);
+    jugadorencurso = juego_->Turno();
     HandheldManoCliente();
 }
 
@@ -436,8 +470,22 @@ void GameBots::DecirABots(const CartaEchada& e) {
     for (auto& b : bot) b->CartaMandadaCliente(e);
 }
 
+void GameBots::JugadaDeBot(const CartaEchada& e) {
+    const auto carta = CartaDeEchada(e);
+    const Juego::Respuesta r = carta ? juego_->Jugar(e.jugador, *carta) : Juego::Respuesta{Juego::Rechazo::cartaNoEnMano};
+    if (!r.ok()) {
+        // Nothing flies and nothing lands: let the queue go on instead of stalling.
+        platform::logLine("GameBots: carta rechazada de " + std::to_string(e.jugador) + " \"" + e.palo + "\" \"" +
+                          e.figura + "\"");
+        runevent = false;
+        return;
+    }
+    HandheldCartaMandadaCliente(e);
+}
+
 void GameBots::HandheldCartaMandadaCliente(const CartaEchada& e) {
     const auto carta = Reglas::CartaDeNombres(e.palo, e.figura);
+    if (!carta) return;  // the game accepted it, so it names a card
     CustomImageCard* img = nullptr;
     NodeRef ref;
     for (const NodeRef& r : allcards)
@@ -446,38 +494,43 @@ void GameBots::HandheldCartaMandadaCliente(const CartaEchada& e) {
             ref = r;
             break;
         }
-    if (!carta || !img) {
-        // No picture means no flight and no landing: let the queue go on instead of stalling.
-        platform::logLine("GameBots: carta desconocida \"" + e.palo + "\" \"" + e.figura + "\"");
-        runevent = false;
-        return;
-    }
-    if (e.jugador != yo.myposicion && vista_) {
+    bool vuela = false;
+    if (img && e.jugador != yo.myposicion && vista_) {
         if (auto* card = img->node().getBehaviour<Card>())
-            if (Node* area = vista_->canvascard(vista_->PosicionDeAsiento(e.jugador))) card->MoveToCanvas(*area);
+            if (Node* area = vista_->canvascard(vista_->PosicionDeAsiento(e.jugador))) {
+                card->MoveToCanvas(*area);
+                vuela = true;
+            }
         img->CardFront();
     }
-    tablecards.push_back(ref);
-    baza_.push_back({e.jugador, *carta});
+    if (img) tablecards.push_back(ref);
     if (trace_) trace_->play(e.jugador, CartaTraza(*carta));
     DecirABots(e);
     eventos.onCartaJugada.invoke(e);
 
-    if (static_cast<int>(tablecards.size()) < Reglas::CartasPorBaza(apuestaencurso)) {
-        jugadorencurso = Reglas::SiguienteJugador(e.jugador, apuestaencurso, jugadorapuesta);
+    if (!juego_->Baza().empty()) {
+        jugadorencurso = juego_->Turno();
         HandheldManoCliente();
-        return;
+    } else {
+        // The card completed the trick: the game has its winner and the piles.
+        const int g = juego_->GanadorUltimaBaza();
+        tablecards.clear();
+        ronda = juego_->Ronda();
+        bazas = juego_->Bazas();
+        CopiarPilas();
+        jugadorencurso = g;
+        if (trace_) trace_->trick(g);
+        startRoutine(HandheldGanadorManoCliente(g));
     }
-    const int g = Reglas::GanadorBaza(baza_, PaloTriunfo());
-    auto& pila = PilaDe(g);
-    for (const auto& j : baza_) pila.push_back(Reglas::EntradaPila::DeCarta(j.carta));
-    tablecards.clear();
-    baza_.clear();
-    ++ronda;
-    ++bazas[g];
-    jugadorencurso = g;
-    if (trace_) trace_->trick(g);
-    startRoutine(HandheldGanadorManoCliente(g));
+    // A computer player's card with no picture to fly has landed.
+    if (e.jugador != yo.myposicion && !vuela) EndMoveCard();
+}
+
+void GameBots::CopiarPilas() {
+    const auto rojo = juego_->Pila(Reglas::Equipo::Rojo);
+    const auto azul = juego_->Pila(Reglas::Equipo::Azul);
+    cartasrojo.assign(rojo.begin(), rojo.end());
+    cartasazul.assign(azul.begin(), azul.end());
 }
 
 engine::Routine GameBots::HandheldGanadorManoCliente(int g) {
@@ -501,13 +554,15 @@ engine::Routine GameBots::HandheldGanadorManoCliente(int g) {
             runevent = true;
         }
     }
-    puedocantar = Reglas::EquipoDe(g) == Reglas::EquipoDe(yo.myposicion);
+    // Nothing in the air (no view): the trick has reached its pile.
+    if (nrecogercartas == 0) recogiendocartas = false;
+    puedocantar = juego_->PuedeCantar(yo.myposicion);
 
-    if (ronda < 5) {
+    if (!juego_->Terminado()) {
         HandheldManoCliente();
         co_return;
     }
-    PilaDe(g).push_back(Reglas::EntradaPila::Monte());
+    CopiarPilas();  // with the "monte" of the last trick
     PuntuarJuego();
 }
 
@@ -531,6 +586,9 @@ engine::Routine GameBots::Cantar2(int v) {
     // With a card of the player's in the air the turn is being used: a song now would leave that
     // card landing outside the turn, never judged.
     const bool turno = myhand && !cartavolando;
+    if (!juego_) co_return;
+    // The controls' checks read the table's own contract, turn and right, and the game's hand
+    // and trump.
     const Reglas::ResultadoCante r =
         Reglas::ComprobarCanteLocal(v, apuestaencurso, turno, puedocantar, CartasMias(), PaloTriunfo(), paloscantados);
     if (r.fallo == Reglas::FalloCante::contrato || r.fallo == Reglas::FalloCante::turno) {
@@ -555,10 +613,11 @@ engine::Routine GameBots::Cantar2(int v) {
     if (Node* n = ref.get())
         if (auto* card = n->getBehaviour<Card>())
             if (Node* mano0 = vista_->canvasplayer(0)) card->MoveToCanvas(*mano0);
+    if (!juego_->Anunciar(yo.myposicion, r.palo, r.valor).ok()) platform::logLine("GameBots: song out of turn");
     puedocantar = false;
     paloscantados.push_back(r.palo);
     for (auto& b : bot) b->CanteOtros();
-    PilaDe(yo.myposicion).push_back(Reglas::EntradaPila::Cante(r.valor));
+    CopiarPilas();
     const CartaEchada cante = EchadaDeCante(r.palo, r.valor, yo.myposicion);
     if (trace_) trace_->song(cante.jugador, cante.palo, cante.valor);
     eventos.onCante.invoke(cante);
@@ -567,7 +626,12 @@ engine::Routine GameBots::Cantar2(int v) {
 
 engine::Routine GameBots::HandheldCante(CartaEchada e) {
     const auto palo = Reglas::PaloDeNombre(e.palo);
-    const Palo p = palo.value_or(Palo::oros);
+    if (!palo || !juego_->Anunciar(e.jugador, *palo, e.valor).ok()) {
+        platform::logLine("GameBots: cante rechazado de " + std::to_string(e.jugador) + " \"" + e.palo + "\"");
+        runevent = false;
+        co_return;
+    }
+    const Palo p = *palo;
     CustomImageCard* c = CrearCartaCante(p, e.valor);
     const NodeRef ref(c ? &c->node() : nullptr);
     std::string clip;
@@ -592,7 +656,7 @@ engine::Routine GameBots::HandheldCante(CartaEchada e) {
                 vuela = true;
             }
     puedocantar = false;
-    PilaDe(e.jugador).push_back(Reglas::EntradaPila::Cante(e.valor));
+    CopiarPilas();
     if (trace_) trace_->song(e.jugador, e.palo, e.valor);
     eventos.onCante.invoke(e);
     // Without a song card nothing lands, so the queue moves on here.
@@ -602,9 +666,7 @@ engine::Routine GameBots::HandheldCante(CartaEchada e) {
 // ---------------------------------------------------------------- result and match
 
 void GameBots::PuntuarJuego() {
-    const Reglas::ResultadoJuego r =
-        Reglas::PuntuarJuego(apuestaencurso, jugadorapuesta, mano, cartasrojo, cartasazul, bazas,
-                             {juegosequiporojo, juegosequipoazul});
+    const Reglas::ResultadoJuego& r = juego_->Resultado();
     juegosequiporojo = r.juegos[0];
     juegosequipoazul = r.juegos[1];
     jugando_ = false;
@@ -681,23 +743,20 @@ CustomImageCard* GameBots::Imagen(const NodeRef& ref) const {
     return n ? n->getBehaviour<CustomImageCard>() : nullptr;
 }
 
-std::vector<Reglas::EntradaPila>& GameBots::PilaDe(int asiento) {
-    return Reglas::EquipoDe(asiento) == Reglas::Equipo::Rojo ? cartasrojo : cartasazul;
-}
-
-Palo GameBots::PaloTriunfo() const {
-    if (vista_)
-        if (const CustomImageCard* p = vista_->pinte())
-            if (const auto palo = Reglas::PaloDeNombre(p->palo)) return *palo;
-    return Reglas::PaloTriunfo(baraja);
-}
+Palo GameBots::PaloTriunfo() const { return juego_ ? juego_->Triunfo() : Reglas::PaloTriunfo(baraja); }
 
 std::vector<CartaBaraja> GameBots::CartasMias() const {
-    std::vector<CartaBaraja> out;
-    for (const NodeRef& r : mycards)
-        if (const CustomImageCard* c = Imagen(r))
-            if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
-    return out;
+    if (!juego_) return {};
+    const auto mias = juego_->Cartas(yo.myposicion);
+    return {mias.begin(), mias.end()};
+}
+
+std::span<const Reglas::Jugada> GameBots::BazaEnCurso() const {
+    return juego_ ? juego_->Baza() : std::span<const Reglas::Jugada>{};
+}
+
+bool GameBots::PuedoJugarCarta() const {
+    return myhand && juego_ && juego_->DecisionDe(yo.myposicion) == Juego::Decision::carta;
 }
 
 // ---------------------------------------------------------------- the screen template

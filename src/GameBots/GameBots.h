@@ -4,13 +4,21 @@
 // player's cards, orders the turns, scores, and drives the table view and the card pieces.
 // It is the behaviour of the screen template "GameBots", open as "GameBots(Clone)".
 //
+// The game itself is a Juego::EstadoPartida: every bid, card and song is applied to it, and the
+// hand, the trump, the turn and the result are read from it; the host animates what it accepts.
+// The fields below that the game also holds (mano, apuestaencurso, bazas, ronda, the piles ...)
+// are copied from it at the step where the table shows them.
 // The computer players answer only through the queue (FIFOCartaMandadaCliente, CantarBots);
 // the per-frame driver starts at most one queued event per frame, and none while `runevent`.
 // Observers (autoplay, tests) follow the game's public events through `eventos`.
+// Without a table view the host runs unchanged: view effects do nothing and every flight lands
+// at once, so a whole match plays with no scene (the local player acts through Apostar,
+// JugarCarta and Cantar).
 #include <array>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +27,7 @@
 #include "CanvasMain/DataPlayer.h"
 #include "GameBots/Bot.h"
 #include "GameBots/CartaBaraja.h"
+#include "Juego/EstadoPartida.h"
 #include "Reglas/Baraja.h"
 #include "Reglas/Baza.h"
 #include "Reglas/Resultado.h"
@@ -125,8 +134,8 @@ public:
     void DesBloquearCartaVolando() override { cartavolando = false; }
     bool IsCartaVolando() const override { return cartavolando; }
     bool IsMyHand() const override { return myhand; }
-    // myhand is also up while the local player bids; a card waits for the play.
-    bool PuedoJugarCarta() const override { return myhand && jugando_; }
+    // myhand is also up while the local player bids; a card waits for the game's card turn.
+    bool PuedoJugarCarta() const override;
 
     // --- answers of the computer players
     void FIFOCartaMandadaCliente(const CartaEchada& carta) override;
@@ -139,17 +148,24 @@ public:
     void HandheldPedirApuesta(int m);
     void HandheldFinApuesta(int j, int c);
     void HandheldManoCliente();
+    // A play the game has accepted: its picture, the computer players, the next turn or the trick.
     void HandheldCartaMandadaCliente(const CartaEchada& e);
+    // The local player plays `c` (the landing of a dropped card, or a table with no view): the
+    // game judges it; refused, the error display shows why and nothing else changes.
+    Juego::Respuesta JugarCarta(CartaBaraja c);
     void GrabarEstadisticas(std::string_view ColorGanador);
     void MostarError(std::string_view texto);
     bool ComprobarCante(Reglas::Palo palo) const;
 
-    // The trump suit, read from the trump slot.
+    // The game being played (nullptr before the first deal) and the match.
+    const Juego::EstadoJuego* Estado() const { return juego_; }
+    const Juego::EstadoPartida& Partida() const { return partida_; }
+    // The trump suit of the game.
     Reglas::Palo PaloTriunfo() const;
-    // The local player's hand as cards, in the order received.
+    // The local player's hand as cards, in the order dealt.
     std::vector<CartaBaraja> CartasMias() const;
     // The cards of the trick so far, in play order.
-    const std::vector<Reglas::Jugada>& BazaEnCurso() const { return baza_; }
+    std::span<const Reglas::Jugada> BazaEnCurso() const;
     // The bidding has ended and the five tricks are being played.
     bool Jugando() const { return jugando_; }
     // The bid panel waits for the local player.
@@ -167,9 +183,12 @@ private:
     void ComienzoPartida();
     void DecirABots(const CartaEchada& e);
     void PuntuarJuego();
+    // A computer player's queued card, put to the game first.
+    void JugadaDeBot(const CartaEchada& e);
+    // Copies what the game holds into the host's own fields after a trick or a song.
+    void CopiarPilas();
     CustomImageCard* Imagen(const engine::NodeRef& ref) const;
     CustomImageCard* CrearCartaCante(Reglas::Palo palo, int valor);
-    std::vector<Reglas::EntradaPila>& PilaDe(int asiento);
     platform::AnunciosPatrocinados* Anuncios() const;
 
     engine::Routine HandheldMostrarApuesta(int j, int b);
@@ -199,7 +218,10 @@ private:
     Azar azar_{random_};
     engine::NodeRef publicidad_;
     engine::NodeRef confirmarSalir_;
-    std::vector<Reglas::Jugada> baza_;
+    Juego::EstadoPartida partida_{Reglas::kJuegosGanarOffline,
+                                  {Juego::Control::persona, Juego::Control::computadora,
+                                   Juego::Control::computadora, Juego::Control::computadora}};
+    Juego::EstadoJuego* juego_ = nullptr;
     bool jugando_ = false;
     bool esperandoApuesta_ = false;
 };

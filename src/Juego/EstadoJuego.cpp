@@ -175,7 +175,7 @@ Respuesta EstadoJuego::Jugar(int asiento, Carta c) {
     std::memcpy(&siguiente, &mano[k + 1], sizeof siguiente);
     const std::uint64_t mover = -static_cast<std::uint64_t>(k >= i);
     const std::uint64_t nueva = (siguiente & mover) | (actual & ~mover);
-    std::memcpy(&mano[k], &nueva, sizeof nueva);
+    std::memcpy(static_cast<void*>(&mano[k]), &nueva, sizeof nueva);
   }
   --n;
   baza_[nbaza_++] = {asiento, c};
@@ -256,12 +256,10 @@ Respuesta EstadoJuego::Cantar(int asiento, int valorPedido) {
   return r;
 }
 
-Respuesta EstadoJuego::CantarComputadora(int asiento, Palo palo, int valor) {
+Respuesta EstadoJuego::Anunciar(int asiento, Palo palo, int valor) {
   if (Terminado()) return {Rechazo::terminado};
-  if (controles_[asiento] != Control::computadora || (valor != kValorLas20 && valor != kValorLas40))
-    return {Rechazo::canteNoValido};
+  if (valor != kValorLas20 && valor != kValorLas40) return {Rechazo::canteNoValido};
   if (DecisionDe(asiento) != Decision::carta) return {Rechazo::fueraDeTurno};
-  if (!derecho_[asiento]) return {Rechazo::canteDerecho};
   AnotarCante(asiento, palo, valor);
   return {Rechazo::ninguno, palo, valor};
 }

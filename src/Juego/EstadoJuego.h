@@ -14,9 +14,10 @@
 //   for (const Evento& e : juego->Eventos()) if (VisiblePara(e, s)) ...;  // what happened
 //   juego->Resultado(); partida.Juegos(); partida.Terminada(); partida.Actual();
 //
-// A seat is a person (its card is put to the acceptance rule, its song to the checks of
-// the song controls) or a computer player (its card is only checked to be in its hand, its
-// song only to come in its turn): the bots' own choices follow rules of their own.
+// A seat is a person (its card is put to the acceptance rule) or a computer player (its card
+// is only checked to be in its hand): the bots' own choices follow rules of their own. A song
+// is either a press of the song controls (Cantar: their checks, in their order) or announced
+// with its suit and value (Anunciar: a computer player's choice, or a press the table judged).
 
 #include <array>
 #include <cstdint>
@@ -56,7 +57,7 @@ enum class Rechazo : std::uint8_t {
   canteYa40,          // "Ya has cantado las 40."
   canteSin40,         // "No tienes las 40 para poder cantarlas."
   canteSinCante,      // "No tienes cante."
-  canteNoValido,      // a computer player's song that is not 20 or 40, or from a person's seat
+  canteNoValido,      // an announced song whose value is not 20 or 40
 };
 
 std::string_view MensajeRechazo(Rechazo r);  // empty when the table shows nothing
@@ -130,9 +131,9 @@ class EstadoJuego {
   Respuesta Jugar(int asiento, Reglas::Carta c);
   // A press of the song controls (the checks above), then the song.
   Respuesta Cantar(int asiento, int valorPedido);
-  // A computer player's own song: it chose the suit and the value; only its turn and its
-  // side's right are checked.
-  Respuesta CantarComputadora(int asiento, Reglas::Palo palo, int valor);
+  // A song whose suit and value were chosen elsewhere: a computer player's own choice, or a
+  // press the table has judged itself. Only its turn and the value (20 or 40) are checked.
+  Respuesta Anunciar(int asiento, Reglas::Palo palo, int valor);
 
   // --- facts of the game
   int Mano() const { return mano_; }
@@ -168,7 +169,7 @@ class EstadoJuego {
  private:
   enum class Fase : std::uint8_t { apuestas, juego, terminado };
   static constexpr std::size_t kMaxEventos = 48;  // a game has at most 42
-  static constexpr std::size_t kMaxPila = 28;  // 20 cards, the monte, songs
+  static constexpr std::size_t kMaxPila = 28;  // 20 cards, the monte, songs (one a turn at most)
 
   Evento& Nuevo(Evento::Tipo t, int asiento);
   int IndiceEnMano(int asiento, Reglas::Carta c) const;

@@ -28,6 +28,8 @@ class EstadoPartida {
   // Games of Rojo and Azul, the current game counted once it is over.
   std::array<int, 2> Juegos() const;
   int JuegosGanar() const { return njuegosganar_; }
+  // The games that win the match, from the next deal on (a table may be told its own number).
+  void FijarJuegosGanar(int n) { njuegosganar_ = n; }
   int Mano() const { return mano_; }                 // -1 before the first game
   int JuegosRepartidos() const { return repartidos_; }
   bool Terminada() const;
