@@ -626,6 +626,7 @@ engine::Routine GameBots::Cantar2(int v) {
 
 engine::Routine GameBots::HandheldCante(CartaEchada e) {
     const auto palo = Reglas::PaloDeNombre(e.palo);
+    // The host does not check a computer player's song: the bot keeps its own right to sing.
     if (!palo || !juego_->Anunciar(e.jugador, *palo, e.valor).ok()) {
         platform::logLine("GameBots: cante rechazado de " + std::to_string(e.jugador) + " \"" + e.palo + "\"");
         runevent = false;

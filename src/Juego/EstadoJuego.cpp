@@ -256,10 +256,17 @@ Respuesta EstadoJuego::Cantar(int asiento, int valorPedido) {
   return r;
 }
 
+Respuesta EstadoJuego::CantarComputadora(int asiento, Palo palo, int valor) {
+  if (Terminado()) return {Rechazo::terminado};
+  if (controles_[asiento] != Control::computadora) return {Rechazo::canteNoValido};
+  if (DecisionDe(asiento) != Decision::carta) return {Rechazo::fueraDeTurno};
+  if (!derecho_[asiento]) return {Rechazo::canteDerecho};
+  return Anunciar(asiento, palo, valor);
+}
+
 Respuesta EstadoJuego::Anunciar(int asiento, Palo palo, int valor) {
   if (Terminado()) return {Rechazo::terminado};
   if (valor != kValorLas20 && valor != kValorLas40) return {Rechazo::canteNoValido};
-  if (DecisionDe(asiento) != Decision::carta) return {Rechazo::fueraDeTurno};
   AnotarCante(asiento, palo, valor);
   return {Rechazo::ninguno, palo, valor};
 }

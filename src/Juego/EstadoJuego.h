@@ -16,8 +16,9 @@
 //
 // A seat is a person (its card is put to the acceptance rule) or a computer player (its card
 // is only checked to be in its hand): the bots' own choices follow rules of their own. A song
-// is either a press of the song controls (Cantar: their checks, in their order) or announced
-// with its suit and value (Anunciar: a computer player's choice, or a press the table judged).
+// is a press of the song controls (Cantar: their checks, in their order), a computer player's
+// own choice of suit and value (CantarComputadora), or a song the table takes as it comes
+// (Anunciar: a press it judged itself, or a computer player's song it does not check).
 
 #include <array>
 #include <cstdint>
@@ -57,7 +58,7 @@ enum class Rechazo : std::uint8_t {
   canteYa40,          // "Ya has cantado las 40."
   canteSin40,         // "No tienes las 40 para poder cantarlas."
   canteSinCante,      // "No tienes cante."
-  canteNoValido,      // an announced song whose value is not 20 or 40
+  canteNoValido,      // a song whose value is not 20 or 40, or a computer player's from a person's seat
 };
 
 std::string_view MensajeRechazo(Rechazo r);  // empty when the table shows nothing
@@ -131,8 +132,11 @@ class EstadoJuego {
   Respuesta Jugar(int asiento, Reglas::Carta c);
   // A press of the song controls (the checks above), then the song.
   Respuesta Cantar(int asiento, int valorPedido);
-  // A song whose suit and value were chosen elsewhere: a computer player's own choice, or a
-  // press the table has judged itself. Only its turn and the value (20 or 40) are checked.
+  // A computer player's own song: it chose the suit and the value; only its turn and its
+  // side's right are checked.
+  Respuesta CantarComputadora(int asiento, Reglas::Palo palo, int valor);
+  // A song the table takes as it comes: a press it judged with its own fields, or a computer
+  // player's song, which the offline table does not check. Only the value (20 or 40) is.
   Respuesta Anunciar(int asiento, Reglas::Palo palo, int valor);
 
   // --- facts of the game

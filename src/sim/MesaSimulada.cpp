@@ -67,7 +67,8 @@ void MesaSimulada::Turno(int seat) {
   for (const Pendiente& p : pendientes_) {
     if (p.tipo == Pendiente::Tipo::invalida) return Fallo("a bot answered with a record that names no card or song");
     if (p.tipo == Pendiente::Tipo::cante) {
-      if (!juego_->Anunciar(seat, p.canto.palo, p.canto.valor).ok()) return Fallo("a bot sang out of its turn");
+      if (!juego_->CantarComputadora(seat, p.canto.palo, p.canto.valor).ok())
+        return Fallo("a bot sang out of its turn or without the right to sing");
       r.songs.push_back({seat, p.canto.palo, p.canto.valor, static_cast<int>(r.plays.size())});
       continue;
     }

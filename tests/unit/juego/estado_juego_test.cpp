@@ -171,12 +171,15 @@ TEST(EstadoJuego, SongChecksRunInOrderWithTheirMessages) {
   EXPECT_EQ(j.Pila(Reglas::Equipo::Rojo).back().valor, 20);
   EXPECT_EQ(j.Cantar(0, 20).mensaje(), "No puedes cantar.") << "one song per won trick";
   EXPECT_FALSE(j.PuedeCantar(2));
+  EXPECT_EQ(j.CantarComputadora(0, Reglas::Palo::bastos, 20).rechazo, Rechazo::canteNoValido);
   EXPECT_EQ(j.Anunciar(0, Reglas::Palo::bastos, 30).rechazo, Rechazo::canteNoValido);
-  EXPECT_EQ(j.Anunciar(1, Reglas::Palo::bastos, 20).rechazo, Rechazo::fueraDeTurno);
-  // A song the table judged is announced as it was chosen.
+  EXPECT_EQ(j.CantarComputadora(1, Reglas::Palo::bastos, 20).rechazo, Rechazo::fueraDeTurno);
+  // A song the table takes as it comes counts for the singer's side, whoever's turn it is.
   EXPECT_TRUE(j.Anunciar(0, Reglas::Palo::bastos, 20).ok());
   EXPECT_EQ(j.Pila(Reglas::Equipo::Rojo).back().valor, 20);
   EXPECT_EQ(j.Cantados(0).size(), 2u);
+  EXPECT_TRUE(j.Anunciar(1, Reglas::Palo::oros, 40).ok());
+  EXPECT_EQ(j.Pila(Reglas::Equipo::Azul).back().valor, 40);
 }
 
 TEST(EstadoJuego, NoSongsUnderVarnela) {

@@ -66,14 +66,10 @@ void JugarAlAzar(EstadoJuego& j, Reglas::AzarSemilla& azar, Cuentas& k) {
                                         : tiene([&](Reglas::Palo p) { return p != j.Triunfo(); });
         EXPECT_EQ(r.ok(), puede) << "the song controls and the list of songs agree";
       } else {
-        // Only when its side holds the right, as the bots do; the state checks only the turn.
+        const bool derecho = j.PuedeCantar(s);
         const auto palo = static_cast<Reglas::Palo>(azar.Rango(0, 4));
-        if (j.PuedeCantar(s)) {
-          r = j.Anunciar(s, palo, palo == j.Triunfo() ? 40 : 20);
-          EXPECT_TRUE(r.ok()) << "a computer player's song needs only its turn";
-        } else {
-          r.rechazo = Rechazo::canteDerecho;
-        }
+        r = j.CantarComputadora(s, palo, palo == j.Triunfo() ? 40 : 20);
+        EXPECT_EQ(r.ok(), derecho) << "a computer player's song needs only its turn and its right";
       }
       if (r.ok()) {
         ++k.cantes;
