@@ -13,6 +13,8 @@ namespace tapete {
 
 // The offline table's template.
 inline constexpr std::string_view kPlantillaMesaBots = "GameBots";
+// The online table's template (the lobby and the reconnection offers open it too).
+inline constexpr std::string_view kPlantillaMesaOnline = "GameController";
 
 // A fresh bots-table key under "Mesa" and "0" under "Asiento", whatever they held.
 void GuardarMesaBots(platform::SettingsStore& store, platform::RandomSource& random, const platform::Clock& clock);

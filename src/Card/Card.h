@@ -51,6 +51,8 @@ public:
     // The local player's card: back into the hand at once, no flight and no call to the
     // controller. Nothing when not mia.
     void VolverALaMano();
+    // Into the area at once, as a landing puts it (a game rebuilt without its flights).
+    void PonerEn(engine::Node& area) { aterrizar(area); }
     // velocidad x 0.6.
     void DisminuirVelocidad();
     bool EnVuelo() const { return moving || movingForzado; }

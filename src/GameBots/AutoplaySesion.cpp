@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "CanvasJugar/EmpezarBots.h"
+#include "CanvasMain/StoredKeys.h"
+#include "CanvasMain/TableKey.h"
 #include "GameBots/GameBots.h"
 #include "platform/Log.h"
 
@@ -77,8 +79,10 @@ std::string PantallaInicial(const platform::LaunchOptions& options, platform::Se
         return std::string(GameBots::kTemplate);
     }
     if (options.start.kind == platform::StartTarget::Kind::table) {
-        // No online table screen in this build: say so instead of ignoring the option.
-        platform::logLine("--start table: the online table is not available yet; opening the main menu");
+        // As the lobby does when a seat is taken.
+        store.setString(storedkey::Mesa, onlineTableKey(options.start.mesa));
+        store.setString(storedkey::Asiento, std::to_string(options.start.asiento));
+        return std::string(kPlantillaMesaOnline);
     }
     return std::string(porDefecto);
 }

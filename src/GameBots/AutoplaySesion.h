@@ -58,7 +58,8 @@ private:
 
 // The template of the first screen of a run: with --start bots a fresh bots-table key goes under
 // "Mesa" and "0" under "Asiento" (as the play screen does) and it is the offline table;
-// otherwise `porDefecto`.
+// with --start table:M-7:2 that table and seat go under "Mesa" and "Asiento" (as the lobby does)
+// and it is the online table; otherwise `porDefecto`.
 std::string PantallaInicial(const platform::LaunchOptions& options, platform::SettingsStore& store,
                             platform::RandomSource& random, const platform::Clock& clock,
                             std::string_view porDefecto);

@@ -1,10 +1,12 @@
 #include "Screens.h"
 
 #include "CanvasEstadisticas/ControllerEstadisticas.h"
+#include "CanvasAutomatico/CanvasAutomatico.h"
 #include "CanvasJugar/CanvasJugar.h"
 #include "CanvasMain/MainController.h"
 #include "CanvasMesas/ControllerAsientos.h"
 #include "GameBots/GameBots.h"
+#include "GameOnLine/GameController.h"
 #include "PopUp/ConfirmarSalir.h"
 #include "PopUp/ConfirmarReconectar.h"
 #include "PopUp/Jugar.h"
@@ -25,6 +27,8 @@ void registerScreens(engine::World& world) {
     registerConfirmarResetTemplate(world);
     registerCanvasReconexionTemplate(world);
     registerGameBotsTemplate(world);
+    registerGameControllerTemplate(world);
+    registerCanvasAutomaticoTemplate(world);
     registerConfirmarSalirTemplate(world);
 }
 

@@ -1,0 +1,1200 @@
+#include "GameOnLine/GameController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CanvasEstadisticas/Estadisticas.h"
+#include "CanvasMain/StoredKeys.h"
+#include "Card/Card.h"
+#include "Card/CustomImageCard.h"
+#include "GameBots/AutoplaySesion.h"
+#include "MensajeChat/MensajeChat.h"
+#include "Reglas/Apuesta.h"
+#include "Reglas/Baraja.h"
+#include "Reglas/Baza.h"
+#include "Reglas/Cante.h"
+#include "Reglas/Mesa.h"
+#include "Scripts/AsientosMesa.h"
+#include "Scripts/ColoresMesa.h"
+#include "Scripts/SocketIO.h"
+#include "Scripts/VistaMesa.h"
+#include "engine/Node.h"
+#include "engine/TextField.h"
+#include "engine/World.h"
+#include "platform/AnunciosPatrocinados.h"
+#include "platform/AppServices.h"
+#include "platform/LocalTime.h"
+#include "platform/Log.h"
+#include "platform/Trace.h"
+
+namespace tapete {
+
+using engine::Node;
+using engine::NodeRef;
+using GameOnLine::Json;
+using Reglas::Palo;
+namespace no = nombresonline;
+
+namespace {
+
+constexpr const char* kCartaNoValida = "Carta no valida.";
+constexpr double kEsperaRechazo = 3.0;
+constexpr double kEsperaFinMesa = 5.0;
+constexpr double kEsperaResultado = 3.5;
+constexpr double kEsperaPanelFin = 2.5;
+constexpr double kPocoTiempo = 0.4;
+
+// Events queued as they come, in binding order; the "own " twins act as the events they name.
+constexpr std::string_view kEnCola[] = {
+    "MensajeError",       "UnidoMesa",           "DatosJugadores",         "own DatosJugadores",
+    "DatosReconectarPartida", "ComenzarPartida", "own ComenzarPartida",    "DatosPartida",
+    "own DatosPartida",   "PedirApuesta",        "own PedirApuesta",       "FinApuesta",
+    "own FinApuesta",     "MostrarApuesta",      "own MostrarApuesta",     "CartaMandadaCliente",
+    "ManoCliente",        "own ManoCliente",     "GanadorManoCliente",     "own GanadorManoCliente",
+    "GanadorJuegoCliente", "own GanadorJuegoCliente", "Cante",             "FinPartida"};
+constexpr std::string_view kChat[] = {"MensajeChat", "own MensajeChat"};
+
+std::string SinOwn(std::string_view nombre) {
+    constexpr std::string_view own = "own ";
+    if (nombre.substr(0, own.size()) == own) nombre.remove_prefix(own.size());
+    return std::string(nombre);
+}
+
+std::string_view ClipDeApuesta(int b) {
+    switch (b) {
+        case Reglas::kSolo: return "solo";
+        case Reglas::kVarnela: return "varnela";
+        case Reglas::kQuintola: return "quintola";
+        default: return "paso";
+    }
+}
+
+std::string ClipDeCante(Palo p, Palo triunfo) {
+    if (p == triunfo) return "las40";
+    return std::string(Reglas::NombrePalo(p)) + "20";
+}
+
+int AvatarDeTexto(const std::string& s) {
+    const auto n = parseWholeNumber(s);
+    return n ? *n : -1;
+}
+
+int Asiento(int s) { return ((s % 4) + 4) % 4; }
+
+// The whole seconds left of a wait, as the countdowns show them.
+int SegundosRestantes(double largo, double inicio, double ahora) {
+    return static_cast<int>(largo) - static_cast<int>(std::trunc(ahora - inicio));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation and matches
+
+void GameController::awake() { vista_ = node().getBehaviour<VistaMesa>(); }
+
+void GameController::start() {
+    if (auto* s = platform::AppServices::find(world())) {
+        store_ = &s->store();
+        reloj_ = &s->clock();
+    }
+    if (auto* sesion = AutoplaySesion::find(world())) {
+        trace_ = sesion->trace();
+        sesion->revisarPantallas();
+    }
+    if (!world().hasTemplate(MostrarMesas)) MostrarMesas = "CanvasJugar";
+    Creacion();
+    ComienzoPartida();
+}
+
+void GameController::Creacion() {
+    vivo = var_revancha = esperandorevancha = cartavolando = jugando = runevent = false;
+    tiempoesperarevancha = 10.0;
+    tiempoesperaempezarjugar = 30.0;
+    tiempoesperarmovimiento = 10.0;
+    noticias_texto.clear();
+    for (const char* n : {"scrollboxchat", "scrollemojichat"})
+        if (Node* e = Elemento(n)) e->setActive(false);
+    fifoevent.clear();
+
+    yo = DataPlayer{};
+    if (store_) {
+        loadForGameController(yo, *store_);
+        store_->remove(storedkey::HoraConexion);
+    }
+    myhand = false;
+    misjuegosganados = 0;
+    nrecogercartas = 0;
+    if (vista_) {
+        vista_->setMyposicion(yo.myposicion);
+        vista_->SetBarraTiempo(0.0f, miblanco);
+        if (Node* d = Elemento(no::kCanvasDesconectado)) d->setActive(false);
+    }
+}
+
+void GameController::ComienzoPartida() {
+    esperandorevancha = cartavolando = jugando = myhand = false;
+    tiempoesperarevancha = 10.0;
+    tiempoesperaempezarjugar = 30.0;
+    tiempoesperarmovimiento = 10.0;
+    noticias_texto.clear();
+    misjuegosganados = 0;
+    nrecogercartas = 0;
+    if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+    for (int q = 0; q < 4; ++q) MarcaMano(q, false);
+
+    yo.varnelasganadas = yo.quintolasganadas = yo.puntosjuegosganados = yo.solosganados = yo.totalpuntos = 0;
+    QuitarPocoTiempo();
+    sexojugadores = {};
+    partidasjugadas = 0;
+    timestart = time().time();
+    puedocantar = false;
+
+    palos.assign(Reglas::kPalos.begin(), Reglas::kPalos.end());
+    paloscantados.clear();
+    mycards.clear();
+    tablecards.clear();
+    allcards = {};
+    // The pictures are drawn by name from their sheets; nothing to load here.
+
+    if (!var_revancha) {
+        publicidad_ = NodeRef(world().find(platform::AnunciosPatrocinados::kNodeName));
+        Enlazar();
+        Enviar("PlayerMesa", playerRecordJson(yo));
+    }
+    var_revancha = false;
+    PintarYo();
+}
+
+void GameController::Enlazar() {
+    SocketIO* s = SocketIO::find(world());
+    if (!s) {
+        platform::logLine("GameController: no shared connection");
+        return;
+    }
+    socketNode_ = NodeRef(&s->node());
+    socket_ = &s->client();
+    for (std::string_view nombre : kEnCola) {
+        const std::string n(nombre);
+        enlaces_.push_back(socket_->on(n, [this, n](const Json& p) { Encolar(sio::Event{n, p, !p.is_null()}); }));
+    }
+    for (std::string_view nombre : kChat)
+        enlaces_.push_back(socket_->on(std::string(nombre), [this](const Json& p) { HandheldMensajeChat(p); }));
+}
+
+void GameController::Desenlazar() {
+    if (socket_ && socketNode_)
+        for (auto id : enlaces_) socket_->off(id);
+    enlaces_.clear();
+    socket_ = nullptr;
+}
+
+void GameController::onDestroy() { Desenlazar(); }
+
+void GameController::Encolar(const sio::Event& e) {
+    if (e.name == "DatosPartida" || e.name == "own DatosPartida") jugando = true;
+    if (e.name == "FinPartida") {
+        // A table that ends while a match is played is not this client's business.
+        if (jugando) return;
+        fifoevent.clear();
+    }
+    fifoevent.push_back(CardEvent{SinOwn(e.name), e});
+}
+
+void GameController::Enviar(std::string_view nombre, const Json& payload) {
+    if (socket_ && socketNode_) socket_->emit(nombre, payload);
+}
+
+void GameController::Enviar(std::string_view nombre) {
+    if (socket_ && socketNode_) socket_->emit(nombre);
+}
+
+// ---------------------------------------------------------------- per frame
+
+void GameController::update() {
+    const double ahora = time().time();
+
+    if (world().backKeyDown() && !confirmarsalirobject && vista_)
+        confirmarsalirobject =
+            NodeRef(world().instantiate(std::string(kPlantillaConfirmarSalir), vista_->canvasprimerplano()));
+
+    if (tiempoesperarmovimiento == 0.0 && !canvasautomaticoobject) tiempoesperarmovimiento = 10.0;
+
+    if (!jugando) {
+        if (!noticias_texto.empty() && vista_)
+            vista_->SetNoticias(noticias_texto +
+                                std::to_string(SegundosRestantes(tiempoesperaempezarjugar, timestart, ahora)));
+        if (ahora > timestart + tiempoesperaempezarjugar) {
+            if (jugadores.is_null())
+                Enviar("LevantarBots");
+            else
+                Enviar("LevantarBots", jugadores);
+            jugando = true;
+        }
+    }
+
+    if (esperandorevancha) {
+        if (ahora > timestartrevancha + tiempoesperarevancha) {
+            AbandonarMesa();
+            return;
+        }
+        SetText(no::kCuentaAtrasRevancha,
+                "Revancha " + std::to_string(SegundosRestantes(tiempoesperarevancha, timestartrevancha, ahora)));
+    }
+
+    if (myhand) {
+        const double t = tiempoesperarmovimiento;
+        const float valor = t > 0.0 ? static_cast<float>((t - (ahora - timestartmyhand)) / t) : 0.0f;
+        if (valor < kPocoTiempo) {
+            if (!endtime && vista_)
+                endtime = NodeRef(world().instantiate(no::kPocoTiempo, &vista_->node()));
+            if (vista_) vista_->SetBarraTiempo(std::max(valor, 0.0f), mirojo);
+        } else {
+            QuitarPocoTiempo();
+            if (vista_) vista_->SetBarraTiempo(valor, miverde);
+        }
+        if (ahora > timestartmyhand + t && !cartavolando) MovimientoForzado();
+    }
+
+    if (!runevent && !fifoevent.empty()) {
+        runevent = true;
+        CardEvent ev = std::move(fifoevent.front());
+        fifoevent.pop_front();
+        Despachar(std::move(ev));
+    }
+}
+
+void GameController::Despachar(CardEvent ev) {
+    const std::string& n = ev.eventname;
+    const Json& p = ev.eventobj.payload;
+    const std::string& como = ev.eventobj.name;
+    if (n == "UnidoMesa") return HandheldUnidoMesa(p);
+    if (n == "MensajeError") return HandheldMensajeError(p);
+    if (n == "DatosReconectarPartida") return HandheldDatosReconectarPartida(p);
+    if (n == "ComenzarPartida") return HandheldComenzarPartida(p);
+    if (!vivo) {
+        runevent = false;
+        return;
+    }
+    if (n == "DatosJugadores") {
+        if (const auto r = GameOnLine::ReadDatosJugadores(p, como)) HandheldDatosJugadores2(*r);
+        runevent = false;
+        return;
+    }
+    if (n == "DatosPartida") return HandheldDatosPartida(p);
+    if (n == "PedirApuesta") return HandheldPedirApuesta(p, como);
+    if (n == "MostrarApuesta") {
+        if (const auto m = GameOnLine::ReadMostrarApuesta(p, como)) {
+            startRoutine(HandheldMostrarApuesta(m->jugador, m->apuesta));
+            return;
+        }
+        runevent = false;
+        return;
+    }
+    if (n == "FinApuesta") return HandheldFinApuesta();
+    if (n == "ManoCliente") return HandheldManoCliente(p, como);
+    if (n == "CartaMandadaCliente") return HandheldCartaMandadaCliente(p);
+    if (n == "Cante") {
+        if (const auto c = GameOnLine::ReadCanteRecibido(p, como)) {
+            startRoutine(HandheldCante(*c));
+            return;
+        }
+        runevent = false;
+        return;
+    }
+    if (n == "GanadorManoCliente") {
+        if (const auto g = GameOnLine::ReadMano(p, como)) {
+            startRoutine(HandheldGanadorManoCliente(Asiento(*g)));
+            return;
+        }
+        runevent = false;
+        return;
+    }
+    if (n == "GanadorJuegoCliente") {
+        if (const auto r = GameOnLine::ReadGanadorJuegoCliente(p, como)) {
+            startRoutine(HandheldGanadorJuegoCliente(*r));
+            return;
+        }
+        runevent = false;
+        return;
+    }
+    if (n == "FinPartida") return HandheldFinPartida(p);
+    runevent = false;
+}
+
+// ---------------------------------------------------------------- joining and the roster
+
+void GameController::HandheldUnidoMesa(const Json& p) {
+    if (const auto u = GameOnLine::ReadUnidoMesa(p)) {
+        if (u->cod == "0" || u->cod == "1") {
+            Enviar("own_UnidoMesa", GameOnLine::ToJson(GameOnLine::CodigoUnidoMesa{u->cod}));
+            if (u->message) HandheldDatosJugadores2(*u->message);
+            if (u->cod == "0") vivo = true;
+        }
+    }
+    runevent = false;
+}
+
+void GameController::HandheldDatosJugadores2(const GameOnLine::DatosJugadores& r) {
+    jugadores = r.jugadoresJson;
+    for (int s = 0; s < 4; ++s)
+        if (!r.jugadores[s].libre) sexojugadores[s] = r.jugadores[s].voz;
+    for (int k = 1; k <= 3; ++k) {
+        const int s = (yo.myposicion + k) % 4;
+        PintarJugador(s, r.jugadores[s]);
+    }
+    PintarYo();
+    if (!vista_) return;
+    vista_->ColorearPaneles();
+    vista_->ColocarMarcadores();
+    vista_->SetJuegos(r.juegosequiporojo, r.juegosequipoazul);
+}
+
+void GameController::PintarJugador(int s, const GameOnLine::EntradaJugador& e) {
+    if (!vista_ || s == yo.myposicion) return;
+    if (e.libre) {
+        vista_->SetNombre(s, "");
+        vista_->SetAvatarImagen(s, "quetion");
+        return;
+    }
+    vista_->SetNombre(s, e.name);
+    if (e.type != "person")
+        vista_->SetAvatarImagen(s, "Robot");
+    else
+        vista_->SetAvatar(s, AvatarDeTexto(e.idavatar));
+}
+
+void GameController::PintarYo() {
+    if (vista_) vista_->SetJugador(yo.myposicion, yo.name, AvatarDeTexto(yo.idavatar));
+}
+
+void GameController::HandheldComenzarPartida(const Json& p) {
+    if (const auto texto = GameOnLine::ReadComenzarPartida(p)) {
+        if (vista_) vista_->SetNoticias(*texto);
+        noticias_texto = *texto;
+    }
+    runevent = false;
+}
+
+void GameController::HandheldMensajeError(const Json& p) {
+    const auto m = GameOnLine::ReadMensajeError(p);
+    if (!m || m->codigo <= 0) {
+        runevent = false;
+        return;
+    }
+    startRoutine(RefusalThenLeave(m->message));
+}
+
+engine::Routine GameController::RefusalThenLeave(std::string texto) {
+    Node* error = vista_ ? vista_->canvaserror() : nullptr;
+    if (error) {
+        if (Node* t = error->findChild(nombresmesa::kCanvasErrorTexto))
+            if (auto* tx = t->text()) tx->setText(texto);
+        error->setActive(true);
+    }
+    if (trace_) trace_->error(texto);
+    co_await engine::wait(kEsperaRechazo);
+    if (error) error->setActive(false);
+    AbandonarMesa();
+    runevent = false;
+}
+
+// ---------------------------------------------------------------- a game
+
+void GameController::HandheldDatosPartida(const Json& p) {
+    const auto d = GameOnLine::ReadDatosPartida(p);
+    if (!d || d->cartas.size() != 20) {
+        if (d) platform::logLine("DatosPartida: \"cartas\" does not hold 20 cards");
+        runevent = false;
+        return;
+    }
+    if (store_ && reloj_) store_->setString(storedkey::HoraConexion, platform::localStamp(*reloj_));
+    myapuesta = 0;
+    ++partidasjugadas;
+    if (partidasjugadas % 6 == 0)
+        if (Node* n = publicidad_.get())
+            if (auto* a = n->getBehaviour<platform::AnunciosPatrocinados>()) a->MostrarAnuncioPatrocinado();
+
+    apuestaencurso = Reglas::kPaso;
+    puedocantar = false;
+    paloscantados.clear();
+    mycards.clear();
+    tablecards.clear();
+    carddead = 0;
+    if (vista_) vista_->VaciarPinte();
+
+    jugadores = d->jugadoresJson;
+    for (int s = 0; s < 4; ++s) sexojugadores[s] = d->jugadores[s].voz;
+    njuegosganar = d->njuegosganar;
+    misjuegosganados = yo.myposicion % 2 == 1 ? d->juegosequipoazul : d->juegosequiporojo;
+    for (int k = 1; k <= 3; ++k) {
+        const int s = (yo.myposicion + k) % 4;
+        PintarJugador(s, d->jugadores[s]);
+    }
+    PintarYo();
+    if (vista_) {
+        vista_->OcultarApuestas();
+        vista_->ColorearPaneles();
+        vista_->ColocarMarcadores();
+        vista_->SetJuegos(d->juegosequiporojo, d->juegosequipoazul);
+    }
+    mano = Asiento(d->mano);
+    cards = d->cartas;
+    BorrarCartasDelJuego();
+    for (int i = 0; i < 20; ++i) {
+        CustomImageCard* c = NuevaCarta(cards[i]);
+        if (!c) continue;
+        allcards[i] = NodeRef(&c->node());
+        if (auto* card = c->node().getBehaviour<Card>(); card && vista_) card->CanvasCard(*vista_->maincanvas());
+    }
+    if (trace_) {
+        std::array<platform::Trace::Card, 20> deck;
+        for (int i = 0; i < 20; ++i) deck[i] = {cards[i].palo, cards[i].figura};
+        trace_->deal(mano, deck, yo.myposicion);
+    }
+    std::vector<Reglas::Carta> mias;
+    for (int i = 0; i < 20; ++i)
+        if (Reglas::AsientoDeCarta(i, mano) == yo.myposicion)
+            if (const auto c = Reglas::CartaDeNombres(cards[i].palo, cards[i].figura)) mias.push_back(*c);
+    const auto triunfo = Reglas::CartaDeNombres(cards[19].palo, cards[19].figura);
+    eventos.onDatosPartida.invoke(mias, triunfo.value_or(Reglas::Carta{}), mano, misjuegosganados);
+
+    if (vista_) {
+        vista_->SetHandplayer("");
+        vista_->SetNoticias("");
+        vista_->SetFondoHandplayer(migris);
+    }
+    DeadCard();
+    MostrarDealer();
+}
+
+void GameController::MostrarDealer() {
+    if (!vista_) return;
+    vista_->SetHandplayer(NombreDe((mano + 3) % 4));
+    vista_->SetFondoHandplayer(mano % 2 == 1 ? mirojo : miazul);
+}
+
+void GameController::SetManoMarker() {
+    if (!vista_) return;
+    MarcaMano(vista_->PanelDeAsiento(mano), true);
+    MarcaMano(vista_->PanelDeAsiento((mano + 3) % 4), false);
+}
+
+void GameController::DeadCard() {
+    SetManoMarker();
+    if (carddead < 20) {
+        CustomImageCard* c = Imagen(allcards[carddead]);
+        const int posicion = (carddead + mano - yo.myposicion + 4) % 4;
+        bool vuela = false;
+        if (c && vista_) {
+            c->jugador = posicion;
+            if (auto* card = c->node().getBehaviour<Card>())
+                if (Node* area = vista_->canvasplayer(posicion)) {
+                    card->MoveToCanvas(*area);
+                    vuela = true;
+                }
+        }
+        ++carddead;
+        // Without a flight there is no landing to call the next step.
+        if (!vuela) DeadCard();
+        return;
+    }
+    if (carddead == 20) {
+        if (vista_)
+            if (CustomImageCard* p = vista_->pinte(); p && Imagen(allcards[19])) {
+                const CustomImageCard& t = *Imagen(allcards[19]);
+                p->SetCarta(t.palo, t.figura, t.valor);
+                p->CardFront();
+            }
+        runevent = false;
+    }
+    ++carddead;
+}
+
+void GameController::HandheldDatosReconectarPartida(const Json& p) {
+    vivo = jugando = true;
+    if (Node* d = Elemento(no::kCanvasDesconectado)) d->setActive(false);
+    if (vista_) {
+        vista_->MostrarRevancha(false);
+        vista_->SetNoticias("Reconectado.");
+    }
+    if (store_ && reloj_) store_->setString(storedkey::HoraConexion, platform::localStamp(*reloj_));
+    const auto m = GameOnLine::ReadDatosReconectarPartida(p);
+    if (!m || m->njugadores != 4) {
+        runevent = false;
+        return;
+    }
+    myapuesta = 0;
+    apuestaencurso = m->apuesta;
+    puedocantar = false;
+    paloscantados.clear();
+    mycards.clear();
+    tablecards.clear();
+    if (vista_) vista_->VaciarPinte();
+
+    for (int s = 0; s < 4; ++s) sexojugadores[s] = m->jugadores[s].voz;
+    njuegosganar = m->njuegosganar;
+    misjuegosganados = yo.myposicion % 2 == 1 ? m->juegosequipoazul : m->juegosequiporojo;
+    mano = Asiento(m->mano);
+    SetManoMarker();
+    if (m->cartas.size() != 20) {
+        runevent = false;
+        return;
+    }
+    cards = m->cartas;
+    BorrarCartasDelJuego();
+    for (int i = 0; i < 20; ++i)
+        if (CustomImageCard* c = NuevaCarta(cards[i])) {
+            allcards[i] = NodeRef(&c->node());
+            c->CardFront();
+        }
+    if (vista_) vista_->SetNoticias("");
+    MostrarDealer();
+    if (vista_)
+        if (CustomImageCard* pinte = vista_->pinte(); pinte && Imagen(allcards[19])) {
+            const CustomImageCard& t = *Imagen(allcards[19]);
+            pinte->SetCarta(t.palo, t.figura, t.valor);
+            pinte->CardFront();
+        }
+    for (int i = 0; i < 20; ++i) {
+        CustomImageCard* c = Imagen(allcards[i]);
+        if (!c || !vista_) continue;
+        auto* card = c->node().getBehaviour<Card>();
+        if (!m->apostando && card) card->DisminuirVelocidad();
+        c->jugador = (i + mano - yo.myposicion + 4) % 4;
+        if (Node* area = vista_->canvasplayer(c->jugador)) ColocarEn(*c, *area);
+        if (c->jugador == 0) {
+            c->mia = true;
+            mycards.push_back(allcards[i]);
+        } else {
+            c->CardBack();
+        }
+    }
+    carddead = 21;
+
+    for (const auto* pila : {&m->cartasrojo, &m->cartasazul})
+        for (const GameOnLine::CartaEchada& e : *pila) {
+            if (e.figura == "cantar") {
+                const auto palo = Reglas::PaloDeNombre(e.palo);
+                if (!palo) continue;
+                if (CustomImageCard* c = CrearCartaCante(*palo, e.valor); c && vista_) {
+                    c->CardFront();
+                    if (Node* area = vista_->canvasplayer(vista_->PosicionDeAsiento(Asiento(e.jugador))))
+                        ColocarEn(*c, *area);
+                }
+                if (Asiento(e.jugador) == yo.myposicion) paloscantados.push_back(*palo);
+                continue;
+            }
+            const NodeRef ref = BuscarCarta(e.palo, e.figura);
+            if (CustomImageCard* c = Imagen(ref); c && vista_) {
+                if (Node* area = vista_->canvaswin(0)) ColocarEn(*c, *area);
+                c->CardFront();
+                QuitarDeMano(ref);
+                c->mia = false;
+            }
+        }
+    for (const GameOnLine::CartaEchada& e : m->cartasmano) {
+        const NodeRef ref = BuscarCarta(e.palo, e.figura);
+        CustomImageCard* c = Imagen(ref);
+        if (!c || !vista_) continue;
+        tablecards.push_back(ref);
+        if (Node* area = vista_->canvascard(c->jugador)) ColocarEn(*c, *area);
+        c->CardFront();
+        QuitarDeMano(ref);
+        c->mia = false;
+    }
+    if (m->apuesta > Reglas::kPaso && vista_) {
+        declarante_ = Asiento(m->jugadorapuesta);
+        vista_->MostrarApuesta(declarante_, Reglas::NombreApuesta(m->apuesta));
+        vista_->MostrarMano(vista_->PosicionDeAsiento(Reglas::Companero(declarante_)), false);
+    }
+    if (Asiento(m->ultimojugadorrecibetokenjugar) == yo.myposicion) {
+        if (vista_) vista_->SetNoticias("Mi turno");
+        timestartmyhand = time().time();
+        myhand = true;
+    }
+    runevent = false;
+}
+
+// ---------------------------------------------------------------- bidding
+
+void GameController::HandheldPedirApuesta(const Json& p, std::string_view evento) {
+    const auto m = GameOnLine::ReadMano(p, evento);
+    if (!m) {
+        runevent = false;
+        return;
+    }
+    const int s = Asiento(*m);
+    if (s != yo.myposicion) {
+        if (vista_) {
+            vista_->SetNoticias("Hablando " + NombreDe(s));
+            vista_->OcultarPanelApuesta();
+        }
+        myhand = false;
+        runevent = false;
+        return;
+    }
+    if (vista_) {
+        vista_->SetNoticias("Hablo");
+        vista_->MostrarPanelApuesta(Reglas::Necesidad(njuegosganar, misjuegosganados));
+    }
+    timestartmyhand = time().time();
+    myhand = true;
+}
+
+bool GameController::PanelApuestaAbierto() const { return vista_ && vista_->PanelApuestaVisible(); }
+
+void GameController::Apostar(int a) {
+    // Only the open bid panel answers, once, with a bid it offers.
+    if (!myhand || !PanelApuestaAbierto() ||
+        !Reglas::ApuestaOfrecida(a, Reglas::Necesidad(njuegosganar, misjuegosganados)))
+        return;
+    myhand = false;
+    myapuesta = a;
+    if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+    apuestaencurso = a;
+    Enviar("Apuesta", GameOnLine::ToJson(GameOnLine::Apuesta{yo.mesa, yo.myposicion, a}));
+    if (vista_) {
+        vista_->OcultarPanelApuesta();
+        if (Reglas::EsContrato(a)) vista_->MostrarMano(2, false);
+    }
+    QuitarPocoTiempo();
+    runevent = false;
+}
+
+engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
+    apuestaencurso = b;
+    j = Asiento(j);
+    if (!Reglas::EsApuesta(b)) {
+        runevent = false;
+        co_return;
+    }
+    if (Reglas::EsContrato(b)) declarante_ = j;
+    if (trace_) trace_->bid(j, b);
+    eventos.onApuesta.invoke(j, b);
+    if (vista_) {
+        vista_->MostrarApuesta(j, Reglas::NombreApuesta(b));
+        if (Reglas::EsContrato(b)) vista_->MostrarMano(vista_->PosicionDeAsiento(Reglas::Companero(j)), false);
+        vista_->ReproducirVoz(ClipDeApuesta(b), sexojugadores[j]);
+    }
+    co_await engine::wait(1.0);
+    runevent = false;
+}
+
+void GameController::HandheldFinApuesta() {
+    for (const NodeRef& r : allcards)
+        if (Node* n = r.get())
+            if (auto* card = n->getBehaviour<Card>()) card->DisminuirVelocidad();
+    if (vista_)
+        for (int s = 0; s < 4; ++s)
+            if (vista_->TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) vista_->OcultarApuesta(s);
+    const int contrato = Reglas::EsContrato(apuestaencurso) ? apuestaencurso : Reglas::kPaso;
+    const int declarante = contrato > Reglas::kPaso ? declarante_ : (mano + 3) % 4;
+    if (trace_) trace_->contract(contrato, declarante);
+    eventos.onFinApuesta.invoke(declarante, contrato);
+    runevent = false;
+}
+
+// ---------------------------------------------------------------- trick play
+
+void GameController::HandheldManoCliente(const Json& p, std::string_view evento) {
+    const auto m = GameOnLine::ReadMano(p, evento);
+    if (!m) {
+        runevent = false;
+        return;
+    }
+    const int s = Asiento(*m);
+    if (s == yo.myposicion) {
+        if (vista_) vista_->SetNoticias("Mi turno");
+        timestartmyhand = time().time();
+        myhand = true;
+        return;
+    }
+    if (vista_) vista_->SetNoticias("Jugando " + NombreDe(s));
+    runevent = false;
+}
+
+void GameController::EndMoveCard() {
+    // A: the deal.
+    if (carddead <= 20) {
+        const int i = carddead - 1;
+        if (i >= 0 && Reglas::AsientoDeCarta(i, mano) == yo.myposicion)
+            if (CustomImageCard* c = Imagen(allcards[i])) {
+                c->CardFront();
+                c->mia = true;
+                mycards.push_back(allcards[i]);
+            }
+        DeadCard();
+        return;
+    }
+    // C: the local player's own card reached the trick area in its turn.
+    if (myhand) {
+        Node* area = vista_ ? vista_->canvascard(0) : nullptr;
+        CustomImageCard* jugada = nullptr;
+        if (area)
+            for (std::size_t k = 0; k < area->childCount() && !jugada; ++k)
+                if (!area->child(k)->destroyPending()) jugada = area->child(k)->getBehaviour<CustomImageCard>();
+        if (!jugada) {
+            cartavolando = false;
+            return;
+        }
+        const auto c = Reglas::CartaDeNombres(jugada->palo, jugada->figura);
+        if (!c || !Reglas::AceptarCarta(*c, CartasMias(), CartasMesa(), PaloTriunfo())) {
+            MostarError(kCartaNoValida);
+            startRoutine(RecogerCarta(NodeRef(&jugada->node())));
+            return;
+        }
+        myhand = false;
+        if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+        jugada->mia = false;
+        QuitarDeMano(NodeRef(&jugada->node()));
+        EmitirCarta(*jugada);
+        QuitarPocoTiempo();
+        cartavolando = false;
+        runevent = false;
+        return;
+    }
+    // B: a card of the server's report, a song card or a card of a collected trick.
+    if (nrecogercartas > 0) --nrecogercartas;
+    if (nrecogercartas == 0) runevent = false;
+}
+
+void GameController::EmitirCarta(const CustomImageCard& c) {
+    Enviar("CartaMandadaServidor",
+           GameOnLine::ToJson(GameOnLine::CartaEchada{yo.mesa, c.palo, c.figura, c.valor, yo.myposicion}));
+}
+
+engine::Routine GameController::RecogerCarta(NodeRef carta) {
+    co_await engine::wait(0.1);
+    Node* n = carta.get();
+    Node* mano0 = vista_ ? vista_->canvasplayer(0) : nullptr;
+    if (!n || !mano0) co_return;
+    if (auto* card = n->getBehaviour<Card>()) card->MoveToCanvas(*mano0);
+}
+
+void GameController::MovimientoForzado() {
+    if (PanelApuestaAbierto()) {
+        Apostar(Reglas::kPaso);
+        AbrirAutomatico();
+        return;
+    }
+    myhand = false;
+    runevent = true;
+    if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
+    for (const NodeRef& r : std::vector<NodeRef>(mycards)) {
+        CustomImageCard* c = Imagen(r);
+        if (!c || !EcharCartaForzada(*c)) continue;
+        if (auto* card = c->node().getBehaviour<Card>(); card && vista_)
+            if (Node* area = vista_->canvascard(0)) card->MoveMyCardToCanvasForzar(*area);
+        c->mia = false;
+        QuitarDeMano(r);
+        EmitirCarta(*c);
+        break;
+    }
+    QuitarPocoTiempo();
+}
+
+bool GameController::EcharCartaForzada(CustomImageCard& c) {
+    AbrirAutomatico();
+    const auto carta = Reglas::CartaDeNombres(c.palo, c.figura);
+    return carta && Reglas::AceptarCarta(*carta, CartasMias(), CartasMesa(), PaloTriunfo());
+}
+
+void GameController::AbrirAutomatico() {
+    if (canvasautomaticoobject) return;
+    if (vista_)
+        canvasautomaticoobject =
+            NodeRef(world().instantiate(std::string(kPlantillaAutomatico), vista_->canvasprimerplano()));
+    tiempoesperarmovimiento = 0.0;
+}
+
+void GameController::QuitarPocoTiempo() {
+    if (Node* n = endtime.get()) destroy(*n);
+    endtime = NodeRef();
+}
+
+void GameController::HandheldCartaMandadaCliente(const Json& p) {
+    const auto e = GameOnLine::ReadCartaMandadaCliente(p);
+    const NodeRef ref = e ? BuscarCarta(e->palo, e->figura) : NodeRef();
+    CustomImageCard* img = Imagen(ref);
+    const auto carta = e ? Reglas::CartaDeNombres(e->palo, e->figura) : std::nullopt;
+    myhand = false;
+    if (!img || !carta || !vista_) {
+        // No picture means no flight and no landing: the queue goes on instead of stalling.
+        if (e) platform::logLine("CartaMandadaCliente: no card \"" + e->palo + "\" \"" + e->figura + "\" in this game");
+        runevent = false;
+        return;
+    }
+    tablecards.push_back(ref);
+    QuitarDeMano(ref);
+    img->mia = false;
+    img->CardFront();
+    const int asiento = AsientoDePosicion(img->jugador, yo.myposicion);
+    if (trace_) trace_->play(asiento, {img->palo, img->figura});
+    eventos.onCartaJugada.invoke(asiento, *carta);
+    bool vuela = false;
+    if (auto* card = img->node().getBehaviour<Card>())
+        if (Node* area = vista_->canvascard(img->jugador)) {
+            card->MoveToCanvas(*area);
+            vuela = true;
+        }
+    if (!vuela) runevent = false;
+}
+
+engine::Routine GameController::HandheldGanadorManoCliente(int g) {
+    co_await engine::wait(1.0);
+    tablecards.clear();
+    int volando = 0;
+    if (vista_) {
+        Node* pila = vista_->canvaswin(vista_->PosicionDeAsiento(g));
+        std::vector<Card*> volar;
+        for (int p = 0; p < 4; ++p)
+            if (Node* area = vista_->canvascard(p))
+                for (std::size_t k = 0; k < area->childCount(); ++k)
+                    if (!area->child(k)->destroyPending())
+                        if (auto* card = area->child(k)->getBehaviour<Card>()) volar.push_back(card);
+        for (Card* card : volar)
+            if (pila) {
+                ++nrecogercartas;
+                ++volando;
+                card->MoveToCanvas(*pila);
+            }
+    }
+    puedocantar = g == yo.myposicion || g == Reglas::Companero(yo.myposicion);
+    if (trace_) trace_->trick(g);
+    eventos.onRecogerMano.invoke(g);
+    // With no card on the table nothing lands, so the queue moves on here.
+    if (volando == 0) runevent = false;
+}
+
+// ---------------------------------------------------------------- songs
+
+bool GameController::ComprobarCante(Palo palo) const { return Reglas::ComprobarCante(CartasMias(), palo); }
+
+CustomImageCard* GameController::CrearCartaCante(Palo palo, int valor) {
+    if (!vista_) return nullptr;
+    CustomImageCard* c = vista_->CrearCarta(vista_->maincanvas());
+    if (!c) return nullptr;
+    if (auto* card = c->node().getBehaviour<Card>()) card->DisminuirVelocidad();
+    c->SetCarta(std::string(Reglas::NombrePalo(palo)), std::string(Reglas::kFiguraCantar), valor);
+    c->mia = false;
+    return c;
+}
+
+void GameController::Cantar(int v) { startRoutine(Cantar2(v)); }
+
+engine::Routine GameController::Cantar2(int v) {
+    // A card of the player's in the air is using the turn: it must still be judged in it.
+    const bool turno = myhand && !cartavolando && !PanelApuestaAbierto();
+    const Reglas::ResultadoCante r = Reglas::ComprobarCanteLocal(v, apuestaencurso, turno, puedocantar, CartasMias(),
+                                                                 PaloTriunfo(), paloscantados);
+    if (r.fallo == Reglas::FalloCante::contrato || r.fallo == Reglas::FalloCante::turno) {
+        MostarError(Reglas::MensajeCante(r.fallo));
+        co_return;
+    }
+    myhand = false;
+    if (!r.ok()) {
+        MostarError(Reglas::MensajeCante(r.fallo));
+        myhand = true;
+        co_return;
+    }
+    timestartmyhand = time().time();
+    CustomImageCard* c = CrearCartaCante(r.palo, r.valor);
+    const NodeRef ref(c ? &c->node() : nullptr);
+    if (c) {
+        c->CardFront();
+        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
+    }
+    if (vista_) vista_->ReproducirVoz(ClipDeCante(r.palo, PaloTriunfo()), yo.voz);
+    co_await engine::wait(1.0);
+    if (Node* n = ref.get())
+        if (auto* card = n->getBehaviour<Card>())
+            if (Node* mano0 = vista_->canvasplayer(0)) card->MoveToCanvas(*mano0);
+    puedocantar = false;
+    paloscantados.push_back(r.palo);
+    Enviar("Cante", GameOnLine::ToJson(GameOnLine::Cante{yo.mesa, yo.myposicion, std::string(Reglas::NombrePalo(r.palo)),
+                                                          "cantar", r.valor}));
+    if (trace_) trace_->song(yo.myposicion, Reglas::NombrePalo(r.palo), r.valor);
+    eventos.onCante.invoke(yo.myposicion);
+    myhand = true;
+}
+
+engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
+    const Palo p = Reglas::PaloDeNombre(e.palo).value_or(Palo::oros);
+    const int j = Asiento(e.jugador);
+    CustomImageCard* c = CrearCartaCante(p, e.valor);
+    const NodeRef ref(c ? &c->node() : nullptr);
+    std::string clip;
+    if (p == PaloTriunfo()) {
+        if (vista_) vista_->SetNoticias(" Canta las 40.");
+        clip = "las40";
+    } else {
+        if (vista_) vista_->SetNoticias(" Canta las 20 en " + e.palo + ".");
+        clip = ClipDeCante(p, PaloTriunfo());
+    }
+    if (vista_) vista_->ReproducirVoz(clip, sexojugadores[j]);
+    if (c) {
+        c->CardFront();
+        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
+    }
+    if (trace_) trace_->song(j, e.palo, e.valor);
+    eventos.onCante.invoke(j);
+    co_await engine::wait(1.0);
+    bool vuela = false;
+    if (Node* n = ref.get())
+        if (auto* card = n->getBehaviour<Card>())
+            if (Node* area = vista_->canvasplayer(vista_->PosicionDeAsiento(j))) {
+                card->MoveToCanvas(*area);
+                vuela = true;
+            }
+    puedocantar = false;
+    if (!vuela) runevent = false;
+}
+
+// ---------------------------------------------------------------- result and match
+
+engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJuegoCliente r) {
+    const bool rojo = r.ganador == "Rojo";
+    const Reglas::Equipo ganador = rojo ? Reglas::Equipo::Rojo : Reglas::Equipo::Azul;
+    if (myapuesta > 1 && store_)
+        estadisticas::GrabarJuego(*store_, yo, myapuesta, estadisticas::GanaOnline(r.ganador, yo.myposicion));
+    if (trace_)
+        trace_->result(Reglas::NombreEquipo(ganador), {r.puntosequiporojo, r.puntosequipoazul},
+                       {r.bazas[0], r.bazas[1], r.bazas[2], r.bazas[3]}, {r.juegosequiporojo, r.juegosequipoazul});
+    if (vista_) {
+        const bool enBazas = apuestaencurso > 3;
+        if (enBazas)
+            vista_->MostrarResultado(ganador, r.bazas[0] + r.bazas[2], r.bazas[1] + r.bazas[3], true);
+        else
+            vista_->MostrarResultado(ganador, r.puntosequiporojo, r.puntosequipoazul, false);
+        vista_->QuitarCartas();
+        vista_->MostrarManos();
+        vista_->SetJuegos(r.juegosequiporojo, r.juegosequipoazul);
+    }
+    co_await engine::wait(kEsperaResultado);
+
+    if (vista_) vista_->OcultarResultado();
+    if (r.juegosequiporojo < njuegosganar && r.juegosequipoazul < njuegosganar) {
+        runevent = false;
+        co_return;
+    }
+    Enviar("PreguntarRevancha");
+    const bool perdido = !estadisticas::GanaOnline(r.ganador, yo.myposicion);
+    if (store_) estadisticas::GrabarPartida(*store_, !perdido);
+    if (vista_) {
+        vista_->MostrarFin(!perdido);
+        vista_->SetNoticias(perdido ? "Perdiste" : "Ganaste !!!");
+    }
+    if (!perdido) yo.puntosjuegosganados = 10;
+    yo.totalpuntos = computeTotalpuntos(yo);
+    yo.puntos += yo.totalpuntos;
+    if (store_) store_->setInt(storedkey::puntos, yo.puntos);
+    if (reloj_) yo.fechaentrada = platform::localYearMonth(*reloj_);
+    Enviar("Ranking", playerRecordJson(yo));  // the table's record carries no token
+    SetText("canvaspuntos/1", std::to_string(yo.puntosjuegosganados));
+    SetText("canvaspuntos/2", std::to_string(2 * yo.solosganados));
+    SetText("canvaspuntos/3", std::to_string(4 * yo.varnelasganadas));
+    SetText("canvaspuntos/4", std::to_string(5 * yo.quintolasganadas));
+    SetText("canvaspuntos/5", std::to_string(yo.totalpuntos));
+    if (trace_) trace_->match(Reglas::NombreEquipo(ganador), {r.juegosequiporojo, r.juegosequipoazul});
+    if (auto* sesion = AutoplaySesion::find(world())) sesion->PartidaTerminada();
+    co_await engine::wait(kEsperaPanelFin);
+
+    if (Node* puntos = Elemento(no::kCanvasPuntos)) puntos->setActive(true);
+    co_await engine::wait(kEsperaPanelFin);
+
+    if (vista_) vista_->MostrarRevancha(true);
+    timestartrevancha = time().time();
+    esperandorevancha = true;
+    runevent = false;
+}
+
+void GameController::HandheldFinPartida(const Json& p) {
+    const auto f = GameOnLine::ReadFinPartida(p);
+    if (!f) {
+        runevent = false;
+        return;
+    }
+    startRoutine(FinDeMesa(*f));
+}
+
+engine::Routine GameController::FinDeMesa(GameOnLine::FinPartida f) {
+    if (Node* g = Elemento(no::kCanvasGameOver)) g->setActive(true);
+    if (vista_) {
+        vista_->SetNoticias("Partida Finalizada");
+        vista_->SetJuegos(f.juegosequiporojo, f.juegosequipoazul);
+    }
+    co_await engine::wait(kEsperaFinMesa);
+    AbandonarMesa();
+}
+
+void GameController::Revancha() {
+    if (vista_ && !vista_->RevanchaVisible()) return;  // only from the rematch panel
+    var_revancha = true;
+    Enviar("Revancha");
+    if (vista_) {
+        vista_->OcultarFin();
+        vista_->MostrarRevancha(false);
+    }
+    if (Node* puntos = Elemento(no::kCanvasPuntos)) puntos->setActive(false);
+    ComienzoPartida();
+}
+
+void GameController::AbandonarMesa() {
+    if (destroyPending()) return;
+    if (store_) {
+        store_->remove(storedkey::Mesa);
+        store_->remove(storedkey::Asiento);
+        store_->remove(storedkey::HoraConexion);
+    }
+    Enviar("AbandonarMesa");
+    fifoevent.clear();
+    esperandorevancha = false;
+    if (!world().instantiate(MostrarMesas)) platform::logLine("GameController: no screen to return to: " + MostrarMesas);
+    Desenlazar();
+    destroy(node());
+}
+
+void GameController::MostarError(std::string_view texto) {
+    if (vista_) vista_->MostarError(texto);
+    if (trace_) trace_->error(texto);
+}
+
+// ---------------------------------------------------------------- chat
+
+void GameController::NewMensajeChat() {
+    EliminarEmojiUnicode();
+    if (!chat::SePuedeEnviar(textochatemitido_)) return;
+    Enviar("MensajeChat", GameOnLine::ToJson(GameOnLine::MiMensajeChat{yo.name, textochatemitido_}));
+    if (Node* n = Elemento("inputchat"))
+        if (auto* campo = n->getBehaviour<engine::TextField>()) campo->setTextWithoutNotify("");
+    textochatemitido_.clear();
+}
+
+void GameController::HandheldMensajeChat(const Json& payload) {
+    const auto m = GameOnLine::ReadMensajeChat(payload);
+    if (!m) return;
+    const std::string linea = chat::LineaChat(m->nombre, m->mensaje);
+    SetText("textochatpresento", linea);
+    historial_ += linea;
+    historial_ += '\n';
+    SetText("boxchat", historial_);
+}
+
+void GameController::PonerEmoji(const std::string& n) {
+    Node* nodo = Elemento("inputchat");
+    auto* campo = nodo ? nodo->getBehaviour<engine::TextField>() : nullptr;
+    if (!campo) return;
+    campo->setText(campo->text() + chat::TextoDeBoton(n));
+}
+
+void GameController::EliminarEmojiUnicode() {
+    Node* nodo = Elemento("inputchat");
+    auto* campo = nodo ? nodo->getBehaviour<engine::TextField>() : nullptr;
+    if (!campo) return;
+    textochatemitido_ = chat::EliminarEmojiUnicode(campo->text());
+    if (textochatemitido_ != campo->text()) campo->setTextWithoutNotify(textochatemitido_);
+    SetText("textochatemitido", textochatemitido_);
+}
+
+void GameController::ActivarDesactivarBoxChat() {
+    if (Node* n = Elemento("scrollboxchat")) n->setActive(!n->activeSelf());
+}
+
+void GameController::ActivarDesactivarEmojiChat() {
+    if (Node* n = Elemento("scrollemojichat")) n->setActive(!n->activeSelf());
+}
+
+void GameController::DesactivarEmojiChat() {
+    if (Node* n = Elemento("scrollemojichat")) n->setActive(false);
+}
+
+// ---------------------------------------------------------------- helpers
+
+Node* GameController::Elemento(std::string_view nombre) const {
+    if (nombre.find('/') != std::string_view::npos) return node().findChild(nombre);
+    return node().findDescendant(nombre);
+}
+
+void GameController::SetText(const char* nombre, const std::string& texto) {
+    if (Node* n = Elemento(nombre))
+        if (auto* t = n->text()) t->setText(texto);
+}
+
+void GameController::MarcaMano(int panel, bool visible) {
+    if (!vista_) return;
+    if (Node* p = vista_->canvasdatosjugador(panel))
+        if (Node* m = p->findChild(no::kMarcaMano)) m->setActive(visible);
+}
+
+std::string GameController::NombreDe(int asiento) const {
+    if (asiento == yo.myposicion) return yo.name;
+    const std::string clave = std::to_string(asiento);
+    if (jugadores.is_object() && jugadores.contains(clave)) {
+        const Json& e = jugadores[clave];
+        if (e.is_object() && e.contains("name") && e["name"].is_string()) return e["name"].get<std::string>();
+    }
+    return "";
+}
+
+CustomImageCard* GameController::Imagen(const NodeRef& ref) const {
+    Node* n = ref.get();
+    return n ? n->getBehaviour<CustomImageCard>() : nullptr;
+}
+
+CustomImageCard* GameController::NuevaCarta(const GameOnLine::EntradaCarta& e) {
+    if (!vista_) return nullptr;
+    CustomImageCard* c = vista_->CrearCarta(vista_->maincanvas());
+    if (!c) return nullptr;
+    c->SetCarta(e.palo, e.figura, e.valor);
+    c->mia = false;
+    return c;
+}
+
+NodeRef GameController::BuscarCarta(std::string_view palo, std::string_view figura) const {
+    for (const NodeRef& r : allcards)
+        if (const CustomImageCard* c = Imagen(r); c && c->palo == palo && c->figura == figura) return r;
+    return NodeRef();
+}
+
+void GameController::QuitarDeMano(const NodeRef& ref) {
+    mycards.erase(std::remove(mycards.begin(), mycards.end(), ref), mycards.end());
+}
+
+void GameController::ColocarEn(CustomImageCard& c, Node& area) {
+    if (auto* card = c.node().getBehaviour<Card>()) card->PonerEn(area);
+}
+
+// Pictures of a game that did not reach its result (a reconnection, a deal cut short).
+void GameController::BorrarCartasDelJuego() {
+    for (NodeRef& r : allcards) {
+        if (Node* n = r.get()) destroy(*n);
+        r = NodeRef();
+    }
+}
+
+Palo GameController::PaloTriunfo() const {
+    if (vista_)
+        if (const CustomImageCard* p = vista_->pinte())
+            if (const auto palo = Reglas::PaloDeNombre(p->palo)) return *palo;
+    if (cards.size() == 20)
+        if (const auto palo = Reglas::PaloDeNombre(cards[19].palo)) return *palo;
+    return Palo::oros;
+}
+
+std::vector<Reglas::Carta> GameController::CartasMias() const {
+    std::vector<Reglas::Carta> out;
+    for (const NodeRef& r : mycards)
+        if (const CustomImageCard* c = Imagen(r))
+            if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
+    return out;
+}
+
+std::vector<Reglas::Carta> GameController::CartasMesa() const {
+    std::vector<Reglas::Carta> out;
+    for (const NodeRef& r : tablecards)
+        if (const CustomImageCard* c = Imagen(r))
+            if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
+    return out;
+}
+
+}  // namespace tapete

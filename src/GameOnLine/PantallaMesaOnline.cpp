@@ -1,0 +1,208 @@
+// The screen template "GameController": the shared table view, the elements only the online table
+// has (mano markers, points summary, game-over panel, rematch countdown, disconnected panel), the
+// chat, and the client and its autoplay on the root.
+#include <string>
+
+#include "CanvasMain/MenuStyle.h"
+#include "GameOnLine/AutoplayOnline.h"
+#include "GameOnLine/GameController.h"
+#include "MensajeChat/MensajeChat.h"
+#include "Scripts/VistaMesa.h"
+#include "engine/Button.h"
+#include "engine/Node.h"
+#include "engine/TextField.h"
+#include "engine/World.h"
+
+namespace tapete {
+
+using engine::Color;
+using engine::HAlign;
+using engine::Node;
+using engine::Vec2;
+namespace no = nombresonline;
+
+namespace {
+
+constexpr Color kCrema{250, 245, 230, 255};
+constexpr Color kTinta{22, 52, 32, 255};
+constexpr Color kOro{232, 196, 98, 255};
+constexpr Color kVelo{8, 30, 16, 225};
+constexpr Color kBorde{120, 86, 30, 255};
+
+Node& nodo(Node& padre, const char* nombre, Vec2 centro, Vec2 tam) {
+    Node& n = padre.addChild(nombre);
+    n.setSize(tam);
+    n.setPosition(centro);
+    return n;
+}
+
+Node& texto(Node& padre, const char* nombre, Vec2 centro, Vec2 tam, std::string s, float letra, Color color,
+            bool negrita = true, HAlign h = HAlign::Center) {
+    Node& n = nodo(padre, nombre, centro, tam);
+    engine::Text& t = n.setText(std::move(s), letra, color);
+    t.setBold(negrita);
+    t.setWrap(false);
+    t.setAlignment(h);
+    n.setRaycastTarget(false);
+    return n;
+}
+
+engine::Button& boton(Node& padre, const char* nombre, Vec2 centro, Vec2 tam, const std::string& etiqueta,
+                      float letra) {
+    Node& b = nodo(padre, nombre, centro, tam);
+    b.setPanel(kBorde);
+    Node& c = b.addChild("Cara");
+    c.setSize(tam - Vec2{4, 4});
+    c.setPanel(kCrema);
+    c.setRaycastTarget(false);
+    Node& t = b.addChild("Texto");
+    t.setSize(tam);
+    engine::Text& tx = t.setText(etiqueta, letra, kTinta);
+    tx.setBold(true);
+    tx.setWrap(false);
+    tx.setRichText(true);
+    tx.setSpriteSheet(chat::kHojaEmoji);
+    t.setRaycastTarget(false);
+    return b.addBehaviour<engine::Button>();
+}
+
+void elementosOnline(Node& root, VistaMesa& v) {
+    // The mano marker on each player panel, beside the avatar.
+    for (int q = 0; q < 4; ++q)
+        if (Node* p = v.canvasdatosjugador(q)) {
+            const Vec2 c = p->position();
+            Node& m = nodo(*p, no::kMarcaMano, c + Vec2{-112, -30}, {52, 22});
+            m.setPanel(kOro);
+            m.setRaycastTarget(false);
+            texto(m, "Texto", m.position(), {52, 22}, "Mano", 14, kTinta);
+            m.setActive(false);
+        }
+
+    // The rematch countdown, on the rematch panel.
+    if (Node* r = v.canvasfin2()) texto(*r, no::kCuentaAtrasRevancha, {640, 548}, {300, 30}, "", 24, kOro);
+
+    // Points summary of the match: games, solos, varnelas, quintolas, total.
+    {
+        Node& p = nodo(root, no::kCanvasPuntos, {640, 300}, {420, 270});
+        p.setPanel(kVelo);
+        texto(p, "Titulo", {640, 190}, {400, 34}, "Puntos de la partida", 26, kOro);
+        const char* etiquetas[5] = {"Partida ganada", "Solos", "Varnelas", "Quintolas", "Total"};
+        const char* nombres[5] = {"1", "2", "3", "4", "5"};
+        for (int i = 0; i < 5; ++i) {
+            const float y = 232.0f + 38.0f * static_cast<float>(i);
+            const Color color = i == 4 ? kOro : kCrema;
+            texto(p, "Etiqueta", {560, y}, {220, 32}, etiquetas[i], 22, color, i == 4, HAlign::Left);
+            texto(p, nombres[i], {760, y}, {120, 32}, "0", 24, color, true, HAlign::Right);
+        }
+        p.setActive(false);
+    }
+
+    // The end of the table announced by the server.
+    {
+        Node& g = nodo(root, no::kCanvasGameOver, {640, 300}, {460, 120});
+        g.setPanel(kVelo);
+        texto(g, "Texto", {640, 300}, {440, 60}, "Mesa cerrada", 34, kCrema);
+        g.setActive(false);
+    }
+
+    // Shown by the screen configuration only; hidden when the table reconnects.
+    {
+        Node& d = nodo(root, no::kCanvasDesconectado, {640, 300}, {460, 100});
+        d.setPanel(kVelo);
+        texto(d, "Texto", {640, 300}, {440, 60}, "Desconectado", 30, kCrema);
+        d.setActive(false);
+    }
+}
+
+void chatMesa(Node& root, GameController& gc) {
+    GameController* g = &gc;
+
+    // The last message line, between the partner's hand and the trick.
+    {
+        Node& t = texto(root, "textochatpresento", {640, 123}, {620, 28}, "", 18, kCrema, false);
+        t.text()->setRichText(true);
+        t.text()->setSpriteSheet(chat::kHojaEmoji);
+    }
+
+    // The toggles, above the song buttons.
+    boton(root, "BotonChat", {1136, 582}, {80, 38}, "Chat", 18).onClick.addListener([g] {
+        g->ActivarDesactivarBoxChat();
+    });
+    boton(root, "BotonEmoji", {1224, 582}, {80, 38}, "<sprite=0>", 18).onClick.addListener([g] {
+        g->ActivarDesactivarEmojiChat();
+    });
+
+    // The chat box: history, input and send control.
+    {
+        Node& caja = nodo(root, "scrollboxchat", {1010, 300}, {390, 340});
+        caja.setPanel(kVelo);
+        Node& h = texto(caja, "boxchat", {1010, 262}, {370, 250}, "", 18, kCrema, false, HAlign::Left);
+        h.text()->setWrap(true);
+        h.text()->setRichText(true);
+        h.text()->setSpriteSheet(chat::kHojaEmoji);
+        h.text()->setAlignment(HAlign::Left, engine::VAlign::Bottom);
+
+        Node& entrada = nodo(caja, "inputchat", {955, 428}, {270, 44});
+        entrada.setPanel(kCrema);
+        auto& campo = entrada.addBehaviour<engine::TextField>();
+        campo.setCharacterLimit(120);
+        if (Node* t = entrada.findChild("Text"))
+            if (auto* tx = t->text()) {
+                tx->setColor(kTinta);
+                tx->setFontSize(20);
+            }
+        campo.onValueChanged.addListener([g](const std::string&) { g->EliminarEmojiUnicode(); });
+        campo.onSubmit.addListener([g](const std::string&) { g->NewMensajeChat(); });
+        texto(caja, "textochatemitido", {955, 428}, {1, 1}, "", 1, engine::kClear, false).setActive(false);
+        boton(caja, "Enviar", {1145, 428}, {90, 44}, "Enviar", 18).onClick.addListener([g] { g->NewMensajeChat(); });
+    }
+
+    // Emoji and quick phrases.
+    {
+        Node& panel = nodo(root, "scrollemojichat", {960, 545}, {420, 120});
+        panel.setPanel(kVelo);
+        for (int i = 0; i < chat::kEmojis; ++i) {
+            const float x = 800.0f + 42.0f * static_cast<float>(i % 8);
+            const float y = 505.0f + 38.0f * static_cast<float>(i / 8);
+            const std::string n = std::to_string(i);
+            const std::string nombre = "Emoji" + n;
+            boton(panel, nombre.c_str(), {x, y}, {38, 34}, "<sprite=" + n + ">", 22).onClick.addListener([g, n] {
+                g->PonerEmoji(n);
+            });
+        }
+        for (int k = chat::kPrimeraFrase; k <= chat::kUltimaFrase; ++k) {
+            const std::string n = std::to_string(k);
+            const std::string nombre = "Frase" + n;
+            const float x = 808.0f + 58.0f * static_cast<float>(k - chat::kPrimeraFrase);
+            boton(panel, nombre.c_str(), {x, 583}, {56, 30}, chat::TextoDeBoton(n), 12).onClick.addListener([g, n] {
+                g->PonerEmoji(n);
+            });
+        }
+        boton(panel, "Cerrar", {1146, 505}, {40, 34}, "X", 18).onClick.addListener([g] { g->DesactivarEmojiChat(); });
+    }
+}
+
+}  // namespace
+
+void registerGameControllerTemplate(engine::World& world) {
+    if (!world.hasTemplate(no::kPocoTiempo))
+        world.registerTemplate(no::kPocoTiempo, [](Node& root) {
+            root.setSize({300, 34});
+            root.setPosition({640, 560});
+            root.setRaycastTarget(false);
+            engine::Text& t = root.setText("¡Se acaba el tiempo!", 22, {255, 120, 100, 255});
+            t.setBold(true);
+        });
+    world.registerTemplate(std::string(GameController::kTemplate), [](Node& root) {
+        VistaMesa& vista = BuildTableView(root);
+        elementosOnline(root, vista);
+        auto& gc = root.addBehaviour<GameController>();
+        vista.SetControlador(gc);
+        chatMesa(root, gc);
+        // Dialogs stay over the chat.
+        if (Node* fp = vista.canvasprimerplano()) fp->setAsLastSibling();
+        root.addBehaviour<AutoplayOnline>();
+    });
+}
+
+}  // namespace tapete

@@ -1,0 +1,427 @@
+// The online table against a scripted npm Socket.IO server that plays the game server's part:
+// the corners a real server rarely shows, and one whole scripted game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Card/Card.h"
+#include "Card/CustomImageCard.h"
+#include "CanvasAutomatico/CanvasAutomatico.h"
+#include "MesaGuion.h"
+#include "Reglas/Baza.h"
+#include "engine/TextField.h"
+#include "platform/Log.h"
+
+using namespace mesa_guion;
+using tapete::GameController;
+using tapete::engine::Node;
+
+namespace {
+
+// The cards dealt to a seat by DatosPartida(Baraja(), mano).
+std::vector<Reglas::Carta> ManoDe(int asiento, int mano) {
+    const auto b = Baraja();
+    std::vector<Reglas::Carta> out;
+    for (int i = 0; i < 20; ++i)
+        if (Reglas::AsientoDeCarta(i, mano) == asiento) out.push_back(b[i]);
+    return out;
+}
+
+}  // namespace
+
+TEST(MesaOnline, GameEventsQueuedBeforeTheJoinAreDroppedAndTheJoinIsStillHandled) {
+    Mesa m(0);
+    ASSERT_NE(m.server.port(), 0) << "the npm server did not start (npm ci in tests/scenario/camera/server)";
+    ASSERT_TRUE(m.esperaRecibido("PlayerMesa"));
+    const Json playerMesa = m.recibido("PlayerMesa");
+    EXPECT_EQ(playerMesa["mesa"], "M-7");
+    EXPECT_EQ(playerMesa["asiento"], "0");
+    EXPECT_EQ(playerMesa["myposicion"], 0);
+    EXPECT_EQ(playerMesa["token"], "");
+
+    // Seat 1 taken with voice 1 before the join; free in the join's roster.
+    m.server.emit("DatosJugadores", Roster(Jugadores(Persona("Yo"), Persona("Eva", 1), Libre(), Libre())));
+    m.server.emit("PedirApuesta", {{"mano", 0}});
+    m.server.emit("UnidoMesa", {{"cod", "0"}, {"message", Roster(Jugadores(Persona("Yo"), Libre(), Persona("Leo"), Libre()))}});
+    ASSERT_TRUE(m.esperaRecibido("own_UnidoMesa"));
+    EXPECT_EQ(m.recibido("own_UnidoMesa"), Json({{"cod", "0"}}));
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->vivo && m.gc()->fifoevent.empty() && !m.gc()->runevent; }));
+    EXPECT_EQ(m.gc()->sexojugadores[1], 0) << "the roster queued before the join was not shown";
+    EXPECT_FALSE(m.vista()->PanelApuestaVisible()) << "the bid request queued before the join was dropped";
+    EXPECT_EQ(m.noticias(), "");
+    // Panel 1 is the partner (seat 2), panel 0 the free seat 1.
+    EXPECT_EQ(m.texto("CanvasDatosJugador1/Nombre"), "Leo");
+    EXPECT_EQ(m.texto("CanvasDatosJugador0/Nombre"), "");
+    EXPECT_EQ(m.texto("CanvasDatosJugador3/Nombre"), "Yo");
+}
+
+TEST(MesaOnline, OwnTwinsActAsTheEventsTheyName) {
+    struct Caso {
+        const char* evento;
+        Json payload;
+        std::function<bool(Mesa&)> hecho;
+    };
+    const std::vector<Caso> casos = {
+        {"ComenzarPartida", {{"message", "Empieza en "}},
+         [](Mesa& m) { return m.gc()->noticias_texto == "Empieza en "; }},
+        {"DatosJugadores", Roster(Jugadores(Persona("Yo"), Persona("Eva", 1), Libre(), Libre()), 2, 1),
+         [](Mesa& m) { return m.texto("CanvasDatosJugador0/Nombre") == "Eva" && m.vista()->juegosrojos() == "2"; }},
+        {"PedirApuesta", {{"mano", 0}}, [](Mesa& m) { return m.vista()->PanelApuestaVisible(); }},
+        {"ManoCliente", {{"mano", 2}}, [](Mesa& m) { return m.noticias() == "Jugando Bot2"; }},
+    };
+    for (const char* prefijo : {"", "own "}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(prefijo) + c.evento);
+            Mesa m(0);
+            ASSERT_TRUE(m.Unirse());
+            m.server.emit(std::string(prefijo) + c.evento, c.payload);
+            EXPECT_TRUE(m.stepUntil([&] { return c.hecho(m); }));
+        }
+    }
+    // A name differing only in case is not the event.
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    m.server.emit("comenzarpartida", {{"message", "no"}});
+    m.server.emit("ComenzarPartida", {{"message", "si"}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->noticias_texto == "si"; }));
+    EXPECT_EQ(m.gc()->fifoevent.size(), 0u);
+}
+
+TEST(MesaOnline, EndOfTableIsIgnoredDuringAGameAndClosesAWaitingTableAfterFiveSeconds) {
+    {
+        Mesa m(0);
+        ASSERT_TRUE(m.Unirse());
+        ASSERT_TRUE(m.Repartir());
+        m.server.emit("FinPartida", {{"mesa", {{"juegosequiporojo", 1}, {"juegosequipoazul", 2}}}});
+        m.server.emit("ComenzarPartida", {{"message", "marca"}});
+        ASSERT_TRUE(m.stepUntil([&] { return m.gc()->noticias_texto == "marca"; }));
+        EXPECT_FALSE(m.find("canvasgameover")->activeSelf());
+        EXPECT_NE(m.noticias(), "Partida Finalizada");
+    }
+    Mesa m(1);
+    ASSERT_TRUE(m.Unirse());
+    m.server.emit("FinPartida", {{"mesa", {{"juegosequiporojo", 1}, {"juegosequipoazul", 2}}}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.noticias() == "Partida Finalizada"; }));
+    EXPECT_TRUE(m.find("canvasgameover")->activeSelf());
+    EXPECT_EQ(m.vista()->juegosrojos(), "1");
+    EXPECT_EQ(m.vista()->juegosazules(), "2");
+    const double antes = m.world->clock().time();
+    ASSERT_TRUE(m.esperaRecibido("AbandonarMesa"));
+    EXPECT_GE(m.world->clock().time() - antes, 4.9);
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc() == nullptr; }));
+    EXPECT_FALSE(m.store->getString("Mesa").has_value());
+    EXPECT_FALSE(m.store->getString("Asiento").has_value());
+}
+
+TEST(MesaOnline, ARefusalIsShownThenTheTableIsLeftAfterThreeSecondsAndCodeZeroIsIgnored) {
+    Mesa m(0);
+    ASSERT_TRUE(m.esperaRecibido("PlayerMesa"));
+    m.server.emit("MensajeError", {{"cod", "0"}, {"message", "nada"}});
+    m.server.emit("MensajeError", {{"cod", "2"}, {"message", "La mesa esta llena"}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ErrorVisible(); }));
+    EXPECT_EQ(m.vista()->TextoError(), "La mesa esta llena");
+    const double antes = m.world->clock().time();
+    ASSERT_TRUE(m.esperaRecibido("AbandonarMesa"));
+    EXPECT_GE(m.world->clock().time() - antes, 2.9);
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc() == nullptr && m.find("CanvasMesas(Clone)") != nullptr; }));
+    EXPECT_FALSE(m.store->getString("Mesa").has_value());
+    EXPECT_EQ(m.recibidos("AbandonarMesa"), 1u);
+}
+
+TEST(MesaOnline, TheForcedMoveWaitsWhileTheLocalCardFliesThenPlaysAnAcceptedCard) {
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(0));
+    m.server.emit("FinApuesta");
+    m.server.emit("ManoCliente", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->myhand; }));
+    GameController& gc = *m.gc();
+    // The drop area raised the lock: a card of the player's is in the air.
+    gc.BloquearCartaVolando();
+    const double inicio = gc.timestartmyhand;
+    ASSERT_TRUE(m.stepUntil([&] { return m.world->clock().time() > inicio + 12.0; }));
+    EXPECT_TRUE(gc.myhand) << "no forced move while the card flies";
+    EXPECT_TRUE(gc.endtime.get() != nullptr) << "the low-time warning is up";
+    gc.DesBloquearCartaVolando();
+    m.step();
+    EXPECT_FALSE(gc.myhand);
+    EXPECT_TRUE(gc.ModoAutomatico());
+    ASSERT_TRUE(m.esperaRecibido("CartaMandadaServidor"));
+    const Json carta = m.recibido("CartaMandadaServidor");
+    EXPECT_EQ(carta["id"], "M-7");
+    EXPECT_EQ(carta["jugador"], 0);
+    const auto jugada = Reglas::CartaDeNombres(carta["palo"].get<std::string>(), carta["figura"].get<std::string>());
+    ASSERT_TRUE(jugada);
+    const auto mano = ManoDe(0, 0);
+    EXPECT_EQ(*jugada, mano.front()) << "leading, the first card of the hand is accepted";
+    EXPECT_EQ(gc.endtime.get(), nullptr);
+    // Until the server reports it, the card is not part of the trick.
+    EXPECT_TRUE(gc.tablecards.empty());
+}
+
+TEST(MesaOnline, AutomaticModePassesABiddingTurnInItsFirstFrameUntilThePanelIsClosed) {
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(0));
+    m.server.emit("PedirApuesta", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->myhand; }));
+    // The turn runs out: a pass, and the one-action panel opens.
+    ASSERT_TRUE(m.esperaRecibido("Apuesta"));
+    EXPECT_EQ(m.recibido("Apuesta"), Json({{"id", "M-7"}, {"jugador", 0}, {"apuesta", 1}}));
+    GameController& gc = *m.gc();
+    ASSERT_TRUE(gc.ModoAutomatico());
+    EXPECT_EQ(gc.tiempoesperarmovimiento, 0.0);
+
+    m.server.emit("PedirApuesta", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return gc.myhand; }));
+    m.step();
+    EXPECT_FALSE(gc.myhand) << "passed in the turn's first frame";
+    ASSERT_TRUE(m.esperaRecibido("Apuesta", 2));
+
+    gc.canvasautomaticoobject.get()->getBehaviour<tapete::CanvasAutomatico>()->Continuar();
+    m.frames(2);
+    EXPECT_FALSE(gc.ModoAutomatico());
+    EXPECT_EQ(gc.tiempoesperarmovimiento, 10.0);
+    m.server.emit("PedirApuesta", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return gc.myhand; }));
+    const double inicio = gc.timestartmyhand;
+    ASSERT_TRUE(m.stepUntil([&] { return m.world->clock().time() > inicio + 5.0; }));
+    EXPECT_TRUE(gc.myhand) << "the full turn time again";
+    EXPECT_TRUE(m.vista()->PanelApuestaVisible());
+}
+
+TEST(MesaOnline, PayloadsTheClientCannotUseDoNotFreezeTheQueue) {
+    tapete::platform::LogCapture log;
+    const std::vector<std::pair<std::string, Json>> casos = {
+        {"ManoCliente", {{"mano", "dos"}}},
+        {"PedirApuesta", Json::object()},
+        {"MostrarApuesta", {{"jugador", 1}}},
+        {"CartaMandadaCliente", {{"palo", "oros"}, {"figura", "nueve"}}},
+        {"CartaMandadaCliente", {{"palo", 3}}},
+        {"GanadorManoCliente", {{"mano", 1}}},  // no card on the table
+        {"Cante", {{"jugador", 1}}},
+        {"GanadorJuegoCliente", {{"ganador", "Rojo"}}},
+        {"DatosPartida", {{"jugadores", Cuatro()}, {"mano", 0}}},
+        {"DatosJugadores", {{"jugadores", 5}}},
+        {"UnidoMesa", {{"cod", 0}}},
+        {"DatosReconectarPartida", {{"message", 3}}},
+    };
+    for (const auto& [evento, payload] : casos) {
+        SCOPED_TRACE(evento + " " + payload.dump());
+        Mesa m(0);
+        ASSERT_TRUE(m.Unirse());
+        ASSERT_TRUE(m.Repartir(0));
+        m.server.emit(evento, payload);
+        m.server.emit("ComenzarPartida", {{"message", "sigue"}});
+        EXPECT_TRUE(m.stepUntil([&] { return m.gc() && m.gc()->noticias_texto == "sigue"; }));
+    }
+    EXPECT_TRUE(log.contains("CartaMandadaCliente: no card \"oros\" \"nueve\" in this game"));
+}
+
+TEST(MesaOnline, AScriptedGameIsShownDealBidsFiveTricksAndResult) {
+    Mesa m(0, /*autoplay=*/true);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(1, 3));
+    GameController& gc = *m.gc();
+    EXPECT_EQ(gc.mycards.size(), 5u);
+    EXPECT_TRUE(m.vista()->pinte()->MuestraCara());
+    EXPECT_EQ(m.vista()->pinte()->palo, "bastos") << "card 19 is the trump";
+    EXPECT_EQ(m.vista()->handplayer(), "Yo") << "the dealer is the seat before the mano";
+    const auto triunfo = Reglas::Palo::bastos;
+
+    // Seats 1, 2, 3 pass; the local player's pass comes through the bid panel.
+    for (int s : {1, 2, 3, 0}) {
+        m.server.emit("PedirApuesta", {{"mano", s}});
+        if (s == 0) {
+            ASSERT_TRUE(m.esperaRecibido("Apuesta"));
+            EXPECT_EQ(m.recibido("Apuesta")["jugador"], 0);
+        }
+        m.server.emit("MostrarApuesta", {{"jugador", s}, {"apuesta", 1}});
+    }
+    m.server.emit("FinApuesta");
+    ASSERT_TRUE(m.Sincronizar());
+    for (int s = 0; s < 4; ++s) EXPECT_FALSE(m.vista()->ApuestaVisible(s)) << "pass bubbles hidden";
+
+    std::array<std::vector<Reglas::Carta>, 4> manos;
+    for (int s = 0; s < 4; ++s) manos[s] = ManoDe(s, 1);
+    int lider = 1;
+    std::array<int, 4> bazas{};
+    for (int t = 0; t < 5; ++t) {
+        std::vector<Reglas::Jugada> baza;
+        for (int k = 0; k < 4; ++k) {
+            const int s = (lider + k) % 4;
+            m.server.emit("ManoCliente", {{"mano", s}});
+            Reglas::Carta c;
+            if (s == 0) {
+                ASSERT_TRUE(m.esperaRecibido("CartaMandadaServidor", t + 1)) << "trick " << t;
+                const Json j = m.recibido("CartaMandadaServidor", t + 1);
+                c = *Reglas::CartaDeNombres(j["palo"].get<std::string>(), j["figura"].get<std::string>());
+                std::vector<Reglas::Carta> mesa;
+                for (const auto& x : baza) mesa.push_back(x.carta);
+                EXPECT_TRUE(Reglas::AceptarCarta(c, manos[0], mesa, triunfo)) << "the client checked its card";
+            } else {
+                c = manos[s].front();
+            }
+            manos[s].erase(std::find(manos[s].begin(), manos[s].end(), c));
+            baza.push_back({s, c});
+            Json e = Entrada(c);
+            e["jugador"] = s;
+            m.server.emit("CartaMandadaCliente", e);
+        }
+        lider = Reglas::GanadorBaza(baza, triunfo);
+        ++bazas[lider];
+        m.server.emit("GanadorManoCliente", {{"mano", lider}});
+        ASSERT_TRUE(m.Sincronizar()) << "trick " << t;
+        EXPECT_TRUE(gc.tablecards.empty());
+        EXPECT_EQ(m.vista()->canvaswin(m.vista()->PosicionDeAsiento(lider))->childCount() % 4, 0u);
+    }
+    EXPECT_TRUE(gc.mycards.empty());
+    std::size_t enPilas = 0;
+    for (int p = 0; p < 4; ++p) enPilas += m.vista()->canvaswin(p)->childCount();
+    EXPECT_EQ(enPilas, 20u);
+
+    m.server.emit("GanadorJuegoCliente", {{"ganador", "Azul"}, {"bazas", {bazas[0], bazas[1], bazas[2], bazas[3]}},
+                                          {"puntosequiporojo", 40}, {"puntosequipoazul", 61},
+                                          {"juegosequiporojo", 0}, {"juegosequipoazul", 1}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ResultadoVisible(); }));
+    EXPECT_EQ(m.texto("textoganador"), "Ganador: Azules");
+    EXPECT_EQ(m.texto("puntosbazasrojos"), "40");
+    EXPECT_EQ(m.texto("puntosbazasazules"), "61");
+    EXPECT_EQ(m.texto("puntos_o_bazasrojos"), "Puntos");
+    EXPECT_EQ(m.vista()->juegosazules(), "1");
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(m.vista()->canvaswin(p)->childCount(), 0u);
+    ASSERT_TRUE(m.stepUntil([&] { return !m.vista()->ResultadoVisible() && !gc.runevent; }));
+    EXPECT_EQ(m.recibidos("PreguntarRevancha"), 0u) << "the match goes on";
+}
+
+TEST(MesaOnline, TheEndOfTheMatchReportsPointsShowsTheSummaryAndTheRematchCountdownLeaves) {
+    Mesa m(1);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(0, 2, 0, 1));
+    GameController& gc = *m.gc();
+    // The local player won a "Solo" of its own this game.
+    gc.myapuesta = 2;
+    gc.apuestaencurso = 4;
+    m.server.emit("GanadorJuegoCliente", {{"ganador", "Azul"}, {"bazas", {1, 2, 0, 2}},
+                                          {"puntosequiporojo", 20}, {"puntosequipoazul", 81},
+                                          {"juegosequiporojo", 0}, {"juegosequipoazul", 2}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ResultadoVisible(); }));
+    EXPECT_EQ(m.texto("puntos_o_bazasazules"), "Bazas") << "under Varnela the tricks count";
+    EXPECT_EQ(m.texto("puntosbazasrojos"), "1");
+    EXPECT_EQ(m.texto("puntosbazasazules"), "4");
+    ASSERT_TRUE(m.esperaRecibido("Ranking"));
+    EXPECT_EQ(m.recibidos("PreguntarRevancha"), 1u);
+    const Json r = m.recibido("Ranking");
+    EXPECT_EQ(r["puntosjuegosganados"], 10);
+    EXPECT_EQ(r["solosganados"], 1);
+    EXPECT_EQ(r["totalpuntos"], 12);
+    EXPECT_EQ(r["puntos"], 12);
+    EXPECT_EQ(r["fechaentrada"].get<std::string>().size(), 6u);
+    EXPECT_EQ(r["token"], "");
+    EXPECT_EQ(m.store->getInt("puntos"), 12);
+    EXPECT_EQ(m.noticias(), "Ganaste !!!");
+    ASSERT_TRUE(m.stepUntil([&] { return m.find("canvaspuntos")->activeSelf(); }));
+    EXPECT_EQ(m.texto("canvaspuntos/1"), "10");
+    EXPECT_EQ(m.texto("canvaspuntos/2"), "2");
+    EXPECT_EQ(m.texto("canvaspuntos/5"), "12");
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->RevanchaVisible(); }));
+    m.frames(3);
+    EXPECT_EQ(m.texto("cuentaatrasrevancha"), "Revancha 10");
+    ASSERT_TRUE(m.esperaRecibido("AbandonarMesa"));
+    EXPECT_FALSE(m.store->getString("Mesa").has_value());
+    EXPECT_FALSE(m.store->getString("HoraConexion").has_value());
+}
+
+TEST(MesaOnline, TheStartWaitCountsDownAndAsksForBotsWithTheRosterAsReceived) {
+    Mesa m(2);
+    const Json jugadores = Jugadores(Libre(), Persona("Eva", 1, "-1"), Persona("Yo"), 7);
+    ASSERT_TRUE(m.Unirse(Roster(jugadores)));
+    EXPECT_EQ(m.texto("CanvasDatosJugador3/Nombre"), "Yo");
+    EXPECT_EQ(m.find("CanvasDatosJugador2/Avatar")->image()->sheet, "Anonimo") << "seat 1, idavatar -1";
+    EXPECT_EQ(m.find("CanvasDatosJugador0/Avatar")->image()->sheet, "quetion") << "seat 3 is free";
+    m.server.emit("ComenzarPartida", {{"message", "Empezando en "}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.noticias().rfind("Empezando en ", 0) == 0 && m.noticias().size() > 13; }));
+    const int quedan = std::stoi(m.noticias().substr(13));
+    EXPECT_LE(quedan, 30);
+    EXPECT_GE(quedan, 25);
+    ASSERT_TRUE(m.esperaRecibido("LevantarBots"));
+    EXPECT_EQ(m.recibido("LevantarBots"), jugadores);
+    EXPECT_GE(m.world->clock().time() - m.gc()->timestart, 30.0);
+    EXPECT_TRUE(m.gc()->jugando);
+}
+
+TEST(MesaOnline, AReconnectionRebuildsHandsPilesTrickContractAndTurn) {
+    Mesa m(0);
+    ASSERT_TRUE(m.esperaRecibido("PlayerMesa"));
+    m.server.emit("UnidoMesa", {{"cod", "1"}, {"message", Roster(Cuatro())}});
+    ASSERT_TRUE(m.esperaRecibido("own_UnidoMesa"));
+    EXPECT_EQ(m.recibido("own_UnidoMesa"), Json({{"cod", "1"}}));
+    EXPECT_FALSE(m.gc()->vivo);
+
+    const auto b = Baraja();
+    const auto mia = ManoDe(0, 0);  // seat 0: cards 0, 4, 8, 12, 16
+    Json juego = DatosPartida(b, 0)["juego"];
+    juego["apuesta"] = 4;
+    juego["jugadorapuesta"] = 1;
+    // One trick won by Azul (seat 2 sits out under Varnela: 3 cards), and an Azul song of seat 1.
+    juego["cartasrojo"] = Json::array();
+    juego["cartasazul"] = Json::array({Entrada(b[1]), Entrada(b[0]), Entrada(b[3]),
+                                       {{"palo", "copas"}, {"figura", "cantar"}, {"valor", 20}, {"jugador", 1}}});
+    Json enMesa = Entrada(b[5]);  // seat 1 leads the second trick
+    juego["cartasmano"] = Json::array({enMesa});
+    Json msg = DatosPartida(b, 0);
+    msg["njugadores"] = 4;
+    msg["apostando"] = false;
+    msg["ultimojugadorrecibetokenjugar"] = 3;
+    msg["juego"] = juego;
+    m.server.emit("DatosReconectarPartida", {{"message", msg}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->vivo && !m.gc()->runevent && m.gc()->fifoevent.empty(); }));
+    GameController& gc = *m.gc();
+    EXPECT_TRUE(gc.jugando);
+    EXPECT_EQ(gc.carddead, 21);
+    EXPECT_EQ(gc.apuestaencurso, 4);
+    EXPECT_EQ(gc.mycards.size(), 4u) << "card 0 of the local hand was won in a trick";
+    EXPECT_EQ(m.vista()->canvaswin(0)->childCount(), 3u);
+    EXPECT_EQ(gc.tablecards.size(), 1u);
+    EXPECT_EQ(m.vista()->canvascard(1)->childCount(), 1u);
+    EXPECT_EQ(m.vista()->TextoApuesta(1), "Varnela");
+    EXPECT_FALSE(m.vista()->ManoVisible(3)) << "the declarer's partner sits out";
+    EXPECT_EQ(m.vista()->pinte()->palo, "bastos");
+    EXPECT_FALSE(gc.myhand) << "seat 3 is to play";
+    EXPECT_TRUE(m.store->getString("HoraConexion").has_value());
+    (void)mia;
+}
+
+TEST(MesaOnline, ChatIsShownAtOnceWhileTheQueueWaitsAndTheInputFollowsItsRules) {
+    Mesa m(0, false, "Yo");
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(0));
+    m.server.emit("PedirApuesta", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->myhand; }));
+    GameController& gc = *m.gc();
+    m.server.emit("own MensajeChat", {{"nombre", "Ana"}, {"mensaje", "hola"}});
+    ASSERT_TRUE(m.stepUntil([&] { return !m.texto("textochatpresento").empty(); }));
+    EXPECT_TRUE(gc.myhand) << "the turn still holds the queue";
+    EXPECT_EQ(m.texto("textochatpresento"), "<b>Ana:</b> hola");
+    EXPECT_EQ(m.texto("boxchat"), "<b>Ana:</b> hola\n");
+
+    EXPECT_FALSE(m.find("scrollboxchat")->activeSelf());
+    gc.ActivarDesactivarBoxChat();
+    EXPECT_TRUE(m.find("scrollboxchat")->activeSelf());
+    auto* campo = m.find("inputchat")->getBehaviour<tapete::engine::TextField>();
+    campo->setText("x");
+    gc.NewMensajeChat();
+    campo->setText("Hola");
+    gc.PonerEmoji("61");
+    EXPECT_EQ(campo->text(), "HolaHola.");
+    gc.PonerEmoji("12");
+    EXPECT_EQ(campo->text(), "HolaHola.<sprite=12>");
+    campo->setText("añó \xF0\x9F\x98\x80ok");
+    EXPECT_EQ(campo->text(), "añó ok") << "emoji typed from a keyboard are removed";
+    gc.NewMensajeChat();
+    EXPECT_EQ(campo->text(), "");
+    ASSERT_TRUE(m.esperaRecibido("MensajeChat"));
+    EXPECT_EQ(m.recibidos("MensajeChat"), 1u) << "a one-character message is not sent";
+    EXPECT_EQ(m.recibido("MensajeChat"), Json({{"nombre", "Yo"}, {"mensaje", "añó ok"}}));
+}
