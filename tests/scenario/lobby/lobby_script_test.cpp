@@ -113,8 +113,7 @@ TEST(LobbyPequeno, InASmallWindowTheTablesGrowAndTheLastOneIsReachedByScrolling)
         "drag Canvas4 Canvas1\n"
         "dump " + arrastrado.string() + "\n"
         "click Canvas35/Asiento3\n"
-        "click CanvasMesas(Clone)/Barra/Salir\n"
-        "until CanvasJugar(Clone)/Opciones/JugarOnLine 2\n"
+        "until GameController(Clone)/CanvasJuego 5\n"
         "quit\n",
         "--headless --size 640x360", lista);
     ASSERT_EQ(s.codigo, 0) << s.texto;

@@ -159,6 +159,8 @@ TEST_F(Lobby, AFreeSeatOrThePlayersOwnIsTakenAnotherPlayersIsNot) {
     };
     const Caso casos[] = {{12, 0, true}, {12, 2, true}, {12, 1, false}, {5, 0, false}, {7, 2, false}, {35, 3, true}};
     entrar();
+    // A table that cannot open keeps the lobby, so every seat is tried on the same one.
+    lobby().GameController = "MesaQueNoExiste";
     enviar(listaDePrueba());
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.mesa) + "/" + std::to_string(c.asiento));
@@ -175,7 +177,6 @@ TEST_F(Lobby, AFreeSeatOrThePlayersOwnIsTakenAnotherPlayersIsNot) {
             EXPECT_FALSE(app->store->has("Mesa"));
             EXPECT_FALSE(app->store->has("Asiento"));
         }
-        // The online table is not built yet: the lobby stays and says so.
         EXPECT_NE(app->find(kLobby), nullptr);
     }
     EXPECT_TRUE(log.contains("The online table is not built yet"));
