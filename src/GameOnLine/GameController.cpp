@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "CanvasEstadisticas/Estadisticas.h"
+#include "CanvasMain/DataPlayerJson.h"
+#include "CanvasMain/DataPlayerStore.h"
 #include "CanvasMain/StoredKeys.h"
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
