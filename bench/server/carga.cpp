@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -179,7 +180,7 @@ std::string Sin(std::string_view n) { return std::string(n.rfind("own ", 0) == 0
 struct Partidas {
   int partidas = 0;
   std::vector<double> latencias;  // microseconds
-  bool midiendo = false;
+  const std::atomic<bool>* midiendo = nullptr;
 };
 
 void Guion(App& a, Partidas& r, std::string_view nombre, const Json& p) {
@@ -219,7 +220,7 @@ void Guion(App& a, Partidas& r, std::string_view nombre, const Json& p) {
     a.baza.push_back(c);
     if (p["jugador"].get<int>() == a.asiento) {
       std::erase(a.mias, c);
-      if (a.pendiente && r.midiendo)
+      if (a.pendiente && *r.midiendo)
         r.latencias.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - a.enviada).count());
       a.pendiente.reset();
     }
@@ -227,56 +228,109 @@ void Guion(App& a, Partidas& r, std::string_view nombre, const Json& p) {
     a.baza.clear();
   } else if (n == "GanadorJuegoCliente") {
     if (std::max(p["juegosequiporojo"].get<int>(), p["juegosequipoazul"].get<int>()) >= a.njuegosganar) {
-      if (a.asiento == 0 && r.midiendo) ++r.partidas;
+      if (a.asiento == 0 && *r.midiendo) ++r.partidas;
       a.c->Emitir("Revancha");
     }
   }
+}
+
+// The generator's connections are spread over this many threads, each with its own
+// io_context, so the generator is not what the figures measure.
+constexpr int kHilos = 6;
+
+// Runs `preparar(k, ioc)` then the io_context on each of kHilos threads until Terminar();
+// then `soltar(k)` on that thread, which closes and drops its connections while their
+// io_context still exists.
+class Hilos {
+ public:
+  Hilos(std::function<void(int, boost::asio::io_context&)> preparar, std::function<void(int)> soltar) {
+    for (int k = 0; k < kHilos; ++k)
+      hilos_.emplace_back([this, k, preparar, soltar] {
+        boost::asio::io_context ioc(1);
+        preparar(k, ioc);
+        while (!fin_) {
+          ioc.run_for(std::chrono::milliseconds(10));
+          if (ioc.stopped()) ioc.restart();
+        }
+        soltar(k);
+        ioc.run_for(std::chrono::milliseconds(200));
+      });
+  }
+  ~Hilos() { Terminar(); }
+  void Terminar() {
+    fin_ = true;
+    for (auto& t : hilos_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  std::atomic<bool> fin_{false};
+  std::vector<std::thread> hilos_;
+};
+
+// Waits on the calling thread until `hecho` or the deadline.
+bool Esperar(const std::function<bool()>& hecho, std::chrono::milliseconds limite) {
+  const auto hasta = Reloj::now() + limite;
+  while (!hecho() && Reloj::now() < hasta) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return hecho();
 }
 
 void CargaPartidas(const std::string& servidor, int mesas, int segundos) {
   const std::string db = TempDb();
   BorrarDb(db);
   Proceso s;
-  if (!s.Arrancar({servidor, "--port", "0", "--db", std::getenv("BENCH_DB") ? std::getenv("BENCH_DB") : db, "--bot-delay", "0", "--max-per-address", "100000"},
+  const char* otraDb = std::getenv("BENCH_DB");
+  if (!s.Arrancar({servidor, "--port", "0", "--db", otraDb ? otraDb : db, "--bot-delay", "0", "--max-per-address",
+                   "100000"},
                   "listening on ")) {
     std::cerr << "tapete-server did not start\n";
     return;
   }
   const double rssVacio = s.Rss();
-  boost::asio::io_context ioc(1);
-  Partidas r;
-  std::vector<std::unique_ptr<App>> apps;
-  int abiertas = 0, fallidas = 0;
-  for (int m = 0; m < mesas; ++m)
-    for (int a = 0; a < 4; ++a) {
-      auto app = std::make_unique<App>();
-      app->mesa = "M-" + std::to_string(m + 1);
-      app->asiento = a;
-      app->c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
-      App* x = app.get();
-      app->c->alEvento = [x, &r](std::string_view n, const Json& p) { Guion(*x, r, n, p); };
-      app->c->Abrir([x, &abiertas, &fallidas](bool ok) {
-        if (!ok) return void(++fallidas);
-        ++abiertas;
-        x->c->Emitir("PlayerData", Registro("", 0));
-      });
-      apps.push_back(std::move(app));
-    }
+  std::atomic<bool> midiendo{false};
+  std::atomic<int> abiertas{0}, fallidas{0};
+  std::vector<Partidas> rs(kHilos);
+  std::vector<std::vector<std::unique_ptr<App>>> apps(kHilos);
+  Hilos hilos([&](int k, boost::asio::io_context& ioc) {
+    rs[k].midiendo = &midiendo;
+    for (int m = k; m < mesas; m += kHilos)
+      for (int a = 0; a < 4; ++a) {
+        auto app = std::make_unique<App>();
+        app->mesa = "M-" + std::to_string(m + 1);
+        app->asiento = a;
+        app->c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
+        App* x = app.get();
+        Partidas* r = &rs[k];
+        app->c->alEvento = [x, r](std::string_view n, const Json& p) { Guion(*x, *r, n, p); };
+        app->c->Abrir([x, &abiertas, &fallidas](bool ok) {
+          if (!ok) return void(++fallidas);
+          ++abiertas;
+          x->c->Emitir("PlayerData", Registro("", 0));
+        });
+        apps[k].push_back(std::move(app));
+      }
+  }, [&](int k) {
+    for (auto& a : apps[k]) a->c->Cerrar();
+    apps[k].clear();
+  });
   const int n = mesas * 4;
-  Correr(ioc, [&] { return abiertas + fallidas == n; }, std::chrono::seconds(20));
-  // Let every table deal before measuring.
-  Correr(ioc, [] { return false; }, std::chrono::seconds(1));
+  Esperar([&] { return abiertas + fallidas == n; }, std::chrono::seconds(20));
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // every table deals before measuring
   const double rss = s.Rss();
   const double cpu0 = s.Cpu();
   const auto t0 = Reloj::now();
-  r.midiendo = true;
-  Correr(ioc, [] { return false; }, std::chrono::seconds(segundos));
-  r.midiendo = false;
+  midiendo = true;
+  std::this_thread::sleep_for(std::chrono::seconds(segundos));
+  midiendo = false;
   const double dt = std::chrono::duration<double>(Reloj::now() - t0).count();
   const double cpu = s.Cpu() - cpu0;
-  for (auto& a : apps) a->c->Cerrar();
-  Correr(ioc, [] { return false; }, std::chrono::milliseconds(100));
-  std::printf("partidas   %d tables, %d apps (%d failed to connect), %.0f s\n", mesas, n, fallidas, dt);
+  hilos.Terminar();
+  Partidas r;
+  for (const auto& x : rs) {
+    r.partidas += x.partidas;
+    r.latencias.insert(r.latencias.end(), x.latencias.begin(), x.latencias.end());
+  }
+  std::printf("partidas   %d tables, %d apps (%d failed to connect), %.0f s\n", mesas, n, fallidas.load(), dt);
   std::printf("           matches/s %.2f   card->CartaMandadaCliente p50 %.0f us  p99 %.0f us  (%zu cards)\n",
               r.partidas / dt, Percentil(r.latencias, 0.5), Percentil(r.latencias, 0.99), r.latencias.size());
   std::printf("           server CPU %.0f%% of one core   RSS %.1f MB, %.1f KB per connection\n", 100 * cpu / dt,
@@ -330,54 +384,82 @@ struct Relay {
 Relay CargaRelay(Proceso& s, int clientes, int segundos) {
   Relay out;
   const double rssVacio = s.Rss();
-  boost::asio::io_context ioc(1);
-  std::vector<std::shared_ptr<ConexionCarga>> cs;
+  struct PorHilo {
+    std::vector<std::shared_ptr<ConexionCarga>> cs;
+    std::vector<double> lat;
+    long recibidos = 0;
+  };
+  std::vector<PorHilo> ph(kHilos);
   std::vector<Reloj::time_point> enviado(static_cast<std::size_t>(clientes));
-  std::vector<double> lat;
-  long recibidos = 0;
-  bool midiendo = false, corriendo = true;
-  int unidas = 0;
-  for (int i = 0; i < clientes; ++i) {
-    auto c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
-    ConexionCarga* x = c.get();
-    c->alEvento = [&, i, x](std::string_view n, const Json& p) {
-      if (n != "relay") return;
-      if (midiendo) ++recibidos;
-      if (p["de"].get<int>() != i) return;
-      if (midiendo) lat.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - enviado[i]).count());
-      if (!corriendo) return;
-      enviado[i] = Reloj::now();
-      x->Emitir("relay", Json{{"de", i}, {"texto", "hola, ¿qué tal la partida?"}});
+  std::atomic<bool> midiendo{false}, corriendo{true}, empezar{false};
+  std::atomic<int> unidas{0}, fallidas{0};
+  const Json texto = "hola, ¿qué tal la partida?";
+  Hilos hilos([&](int k, boost::asio::io_context& ioc) {
+    PorHilo& h = ph[k];
+    for (int i = k; i < clientes; i += kHilos) {
+      auto c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
+      ConexionCarga* x = c.get();
+      c->alEvento = [&, i, x](std::string_view n, const Json& p) {
+        if (n != "relay") return;
+        if (midiendo) ++h.recibidos;
+        if (p["de"].get<int>() != i) return;
+        if (midiendo) h.lat.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - enviado[i]).count());
+        if (!corriendo) return;
+        enviado[i] = Reloj::now();
+        x->Emitir("relay", Json{{"de", i}, {"texto", texto}});
+      };
+      c->Abrir([&, i, x](bool ok) {
+        if (!ok) return void(++fallidas);
+        x->Emitir("join", Json("sala-" + std::to_string(i / 4)));
+        ++unidas;
+      });
+      h.cs.push_back(c);
+    }
+    // The first message of each client, once every client has joined.
+    auto arranque = std::make_shared<boost::asio::steady_timer>(ioc);
+    auto mirar = std::make_shared<std::function<void()>>();
+    *mirar = [&, k, arranque, mirar] {
+      if (empezar) {
+        for (int i = k, n = 0; i < clientes; i += kHilos, ++n) {
+          enviado[i] = Reloj::now();
+          ph[k].cs[n]->Emitir("relay", Json{{"de", i}, {"texto", texto}});
+        }
+        return;
+      }
+      arranque->expires_after(std::chrono::milliseconds(5));
+      arranque->async_wait([mirar](const boost::system::error_code& ec) {
+        if (!ec) (*mirar)();
+      });
     };
-    c->Abrir([&, i, x](bool ok) {
-      if (!ok) return void(++out.fallidas);
-      x->Emitir("join", Json("sala-" + std::to_string(i / 4)));
-      ++unidas;
-    });
-    cs.push_back(c);
-    if (i % 200 == 199) Correr(ioc, [&] { return unidas + out.fallidas > i - 100; }, std::chrono::seconds(10));
-  }
-  Correr(ioc, [&] { return unidas + out.fallidas == clientes; }, std::chrono::seconds(30));
-  Correr(ioc, [] { return false; }, std::chrono::milliseconds(300));  // the joins are in
+    (*mirar)();
+  }, [&](int k) {
+    for (auto& c : ph[k].cs) c->Cerrar();
+    ph[k].cs.clear();
+  });
+  Esperar([&] { return unidas + fallidas == clientes; }, std::chrono::seconds(30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the joins are in
+  out.fallidas = fallidas;
   out.kbPorConexion = (s.Rss() - rssVacio) / clientes / 1024;
-  for (int i = 0; i < clientes; ++i) {
-    enviado[i] = Reloj::now();
-    cs[i]->Emitir("relay", Json{{"de", i}, {"texto", "hola, ¿qué tal la partida?"}});
-  }
-  Correr(ioc, [] { return false; }, std::chrono::milliseconds(500));
+  empezar = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const double cpu0 = s.Cpu();
   const auto t0 = Reloj::now();
   midiendo = true;
-  Correr(ioc, [] { return false; }, std::chrono::seconds(segundos));
+  std::this_thread::sleep_for(std::chrono::seconds(segundos));
   midiendo = false;
   const double dt = std::chrono::duration<double>(Reloj::now() - t0).count();
   out.cpu = (s.Cpu() - cpu0) / dt;
+  corriendo = false;
+  hilos.Terminar();
+  std::vector<double> lat;
+  long recibidos = 0;
+  for (const auto& h : ph) {
+    recibidos += h.recibidos;
+    lat.insert(lat.end(), h.lat.begin(), h.lat.end());
+  }
   out.mensajes = static_cast<double>(recibidos) / dt;
   out.p50 = Percentil(lat, 0.5);
   out.p99 = Percentil(lat, 0.99);
-  corriendo = false;
-  for (auto& c : cs) c->Cerrar();
-  Correr(ioc, [] { return false; }, std::chrono::milliseconds(200));
   return out;
 }
 
