@@ -472,3 +472,28 @@ TEST_F(PartidaReal, SittingDownAfterAMatchCountsAsAskingForTheRematch) {
   Jugar(c, "b", vb, [](const std::string& n, const Recibido&) { return n == "DatosPartida"; });
   EXPECT_EQ(vb.juegos, 1) << "the new match did not start with the newcomer";
 }
+
+TEST_F(PartidaReal, ASeatThatDoesNotActInTimeIsPlayedForAndTheTableNeverStalls) {
+  Servidor s({"--games-to-win", "1", "--turn-time", "0.2"});
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  auto a = Identificar(c, "a", s);
+  ASSERT_TRUE(a);
+  SentarConBots(c, "a", "M-11", 3);
+  // The app watches and never bids nor plays: the server passes and plays for it.
+  Vista v;
+  v.asiento = 3;
+  v.mesa = "M-11";
+  while (!v.terminada) {
+    auto e = c.siguiente("a", 20s);
+    ASSERT_TRUE(e) << "the table stalled";
+    Anotar(v, *e);
+  }
+  EXPECT_TRUE(s.log().contiene("M-11: seat 3 played for"));
+  EXPECT_FALSE(s.log().contiene("refused"));
+
+  c.emitir("a", "PedirRankingGanadores");
+  auto g = GameOnLine::ReadRecibirRankingGanadores(*c.esperar("a", "RecibirRankingGanadores"));
+  ASSERT_TRUE(g);
+  EXPECT_TRUE(g->empty()) << "no month has ended yet";
+}
