@@ -129,11 +129,12 @@ Respuesta EstadoJuego::Apostar(int asiento, int apuesta) {
 // The hand has at most five cards: every slot is compared without an early exit, which
 // keeps the loop free of branches the bots' play makes unpredictable.
 inline int EstadoJuego::IndiceEnMano(int asiento, Carta c) const {
+  // Slots past the hand hold cards already played (copies left by the closing up), never a
+  // card still in hand at a lower slot: the lowest match is the card's place, if below n.
   const auto& mano = manos_[asiento];
-  const int n = nmanos_[asiento];
-  int indice = -1;
-  for (int i = 4; i >= 0; --i) indice = (i < n && mano[i] == c) ? i : indice;
-  return indice;
+  int indice = 5;
+  for (int i = 4; i >= 0; --i) indice = mano[i] == c ? i : indice;
+  return indice < nmanos_[asiento] ? indice : -1;
 }
 
 inline Rechazo EstadoJuego::Comprobar(int asiento, Carta c, int& indice) const {
