@@ -1,0 +1,276 @@
+// The online table against a real tapete-server on loopback: whole matches with the server's
+// players and with four apps at one table, a restart in the middle of a game, the rematch
+// countdown, and chat. Apps run in this process (headless, the game clock stepped 1/60 s a frame)
+// or, where one must be killed, as tapete processes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "Proceso.h"
+#include "GameOnLine/GameController.h"
+#include "Scripts/VistaMesa.h"
+#include "app/App.h"
+#include "engine/HeadlessBackend.h"
+#include "engine/TextField.h"
+#include "engine/World.h"
+#include "platform/AppServices.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using tapete::GameController;
+
+fs::path carpeta(const std::string& nombre) {
+    static int n = 0;
+    fs::path d = fs::temp_directory_path() /
+                 ("tapete-online-srv-" + std::to_string(::getpid()) + "-" + nombre + std::to_string(++n));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+std::string ws(const prueba::Servidor& s) {
+    const std::string url = s.url();
+    return "ws://" + url.substr(url.find("://") + 3);
+}
+
+std::vector<Json> leerTraza(const fs::path& f) {
+    std::vector<Json> out;
+    std::ifstream in(f);
+    std::string linea;
+    while (std::getline(in, linea)) {
+        Json j = Json::parse(linea, nullptr, false);
+        if (!j.is_discarded()) out.push_back(std::move(j));
+    }
+    return out;
+}
+
+std::size_t contar(const std::vector<Json>& t, const std::string& ev) {
+    std::size_t n = 0;
+    for (const Json& j : t) n += j.value("ev", "") == ev;
+    return n;
+}
+
+// One app in this process, its data and trace in a folder of its own.
+struct Cliente {
+    fs::path dir;
+    fs::path traza;
+    std::unique_ptr<tapete::app::App> app;
+    tapete::engine::World* world = nullptr;
+    std::unique_ptr<tapete::engine::HeadlessBackend> backend;
+    tapete::platform::SettingsStore* store = nullptr;
+
+    Cliente(const std::string& servidor, bool autoplay, const std::string& nombre)
+        : dir(carpeta(nombre)), traza(dir / "trace.jsonl") {
+        tapete::platform::LaunchOptions o;
+        o.server = servidor;
+        o.dataDir = dir;
+        o.headless = true;
+        o.autoplay = autoplay;
+        o.matches = 1;  // autoplay stops at the end of the match, leaving the rematch panel up
+        o.trace = traza;
+        app = std::make_unique<tapete::app::App>(o);
+        world = &app->world();
+        backend = std::make_unique<tapete::engine::HeadlessBackend>(*world);
+        store = &tapete::platform::AppServices::find(*world)->store();
+    }
+    ~Cliente() {
+        backend.reset();
+        app.reset();
+        fs::remove_all(dir);
+    }
+    void step() { backend->step(1.0 / 60); }
+    GameController* gc() const {
+        tapete::engine::Node* n = world->find("GameController(Clone)");
+        return n && !n->destroyPending() ? n->getBehaviour<GameController>() : nullptr;
+    }
+    std::string texto(std::string_view n) const {
+        tapete::engine::Node* x = world->find(n);
+        return x && x->text() ? x->text()->text() : "";
+    }
+    std::string nick() const { return store->getString("nick", ""); }
+    // As the lobby does once the server has named the player.
+    void Sentarse(int mesa, int asiento) {
+        store->setString("Mesa", "M-" + std::to_string(mesa));
+        store->setString("Asiento", std::to_string(asiento));
+        if (tapete::engine::Node* menu = world->find("CanvasMain(Clone)")) world->destroy(*menu);
+        world->instantiate("GameController");
+    }
+};
+
+bool pasos(std::vector<Cliente*> cs, const std::function<bool()>& hecho, std::chrono::milliseconds limite) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fin) {
+        for (Cliente* c : cs) c->step();
+        std::this_thread::sleep_for(1ms);
+        if (hecho()) return true;
+    }
+    return false;
+}
+
+TEST(MesaOnlineServidor, OneAppWithServerPlayersPlaysAWholeMatchToTheRematchThenTheCountdownLeaves) {
+    prueba::Servidor servidor({"--games-to-win", "2"});
+    ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
+    Cliente c(ws(servidor), true, "solo");
+    ASSERT_TRUE(pasos({&c}, [&] { return !c.nick().empty(); }, 10s));
+    c.Sentarse(4, 1);
+    // Nobody else comes: after the start wait the table asks for the server's players.
+    ASSERT_TRUE(pasos({&c}, [&] { return c.gc() && c.gc()->vista()->RevanchaVisible(); }, 50s))
+        << servidor.log().texto();
+    const auto t = leerTraza(c.traza);
+    EXPECT_GE(contar(t, "deal"), 2u);
+    EXPECT_GE(contar(t, "play"), 2u * 15u) << "five tricks of three or four cards a game";
+    EXPECT_GE(contar(t, "result"), 2u);
+    EXPECT_EQ(contar(t, "match"), 1u);
+    bool levantar = false, ranking = false;
+    for (const Json& j : t)
+        if (j.value("ev", "") == "send") {
+            levantar |= j["name"] == "LevantarBots";
+            ranking |= j["name"] == "Ranking";
+        }
+    EXPECT_TRUE(levantar);
+    EXPECT_TRUE(ranking);
+    EXPECT_NE(c.texto("canvaspuntos/5"), "");
+
+    // No answer to the rematch: the table is left and its keys are gone.
+    ASSERT_TRUE(pasos({&c}, [&] { return c.gc() == nullptr; }, 10s));
+    EXPECT_NE(c.world->find("CanvasMesas(Clone)"), nullptr);
+    EXPECT_FALSE(c.store->has("Mesa"));
+    EXPECT_FALSE(c.store->has("Asiento"));
+    EXPECT_FALSE(c.store->has("HoraConexion"));
+}
+
+TEST(MesaOnlineServidor, FourAppsAtOneTablePlayAWholeMatchWithEachOther) {
+    prueba::Servidor servidor({"--games-to-win", "1"});
+    ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
+    std::vector<std::unique_ptr<Cliente>> cs;
+    std::vector<Cliente*> todos;
+    for (int s = 0; s < 4; ++s) {
+        cs.push_back(std::make_unique<Cliente>(ws(servidor), true, "cuatro" + std::to_string(s)));
+        todos.push_back(cs.back().get());
+    }
+    ASSERT_TRUE(pasos(todos, [&] {
+        for (Cliente* c : todos)
+            if (c->nick().empty()) return false;
+        return true;
+    }, 10s));
+    for (int s = 0; s < 4; ++s) todos[s]->Sentarse(5, s);
+    ASSERT_TRUE(pasos(todos, [&] {
+        for (Cliente* c : todos)
+            if (!c->gc() || !c->gc()->vista()->RevanchaVisible()) return false;
+        return true;
+    }, 50s)) << servidor.log().texto();
+
+    // Every app saw the same deal and the same result; no seat was the server's.
+    std::vector<Json> decks, results;
+    for (Cliente* c : todos) {
+        const auto t = leerTraza(c->traza);
+        for (const Json& j : t) {
+            if (j["ev"] == "deal") decks.push_back(j["deck"]);
+            if (j["ev"] == "result") results.push_back(j);
+            if (j["ev"] == "send") EXPECT_NE(j["name"], "LevantarBots");
+        }
+    }
+    ASSERT_EQ(decks.size(), 4u);
+    ASSERT_EQ(results.size(), 4u);
+    for (int s = 1; s < 4; ++s) {
+        EXPECT_EQ(decks[s], decks[0]);
+        EXPECT_EQ(results[s], results[0]);
+    }
+    for (int s = 0; s < 4; ++s) {
+        const int panel = (3 - s + 4) % 4;  // seat 0's panel as seen from seat s
+        if (s != 0) EXPECT_EQ(todos[s]->texto("CanvasDatosJugador" + std::to_string(panel) + "/Nombre"), todos[0]->nick());
+    }
+}
+
+TEST(MesaOnlineServidor, ChatBetweenTwoAppsCarriesTheServersNameForTheSender) {
+    prueba::Servidor servidor;
+    ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
+    Cliente a(ws(servidor), false, "chatA");
+    Cliente b(ws(servidor), false, "chatB");
+    ASSERT_TRUE(pasos({&a, &b}, [&] { return !a.nick().empty() && !b.nick().empty(); }, 10s));
+    a.Sentarse(8, 0);
+    b.Sentarse(8, 1);
+    ASSERT_TRUE(pasos({&a, &b}, [&] { return a.gc() && b.gc() && a.gc()->vivo && b.gc()->vivo; }, 10s));
+    auto* campo = a.world->find("inputchat")->getBehaviour<tapete::engine::TextField>();
+    campo->setText("hola mesa");
+    a.gc()->NewMensajeChat();
+    const std::string linea = "<b>" + a.nick() + ":</b> hola mesa";
+    ASSERT_TRUE(pasos({&a, &b}, [&] { return b.texto("textochatpresento") == linea; }, 10s))
+        << b.texto("textochatpresento");
+    ASSERT_TRUE(pasos({&a, &b}, [&] { return a.texto("textochatpresento") == linea; }, 10s))
+        << "the sender sees its message when the server sends it back";
+    EXPECT_EQ(b.texto("boxchat"), linea + "\n");
+}
+
+bool esperarTraza(const fs::path& f, const std::function<bool(const std::vector<Json>&)>& hecho,
+                  std::chrono::milliseconds limite) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fin) {
+        if (hecho(leerTraza(f))) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameGame) {
+    // The server's players think a little, so the game is still running when the app comes back.
+    prueba::Servidor servidor({"--games-to-win", "3", "--bot-delay", "0.4"});
+    ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
+    const fs::path dir = carpeta("matado");
+    const fs::path t1 = dir / "t1.jsonl", t2 = dir / "t2.jsonl", guion = dir / "volver.txt";
+    const std::vector<std::string> base{TAPETE_APP, "--headless", "--server", ws(servidor), "--data-dir",
+                                        (dir / "datos").string(), "--autoplay", "--speed", "4"};
+    Json deck;
+    {
+        auto argv = base;
+        for (const char* a : {"--start", "table:M-6:0", "--trace"}) argv.push_back(a);
+        argv.push_back(t1.string());
+        prueba::Proceso app(argv, true);
+        ASSERT_TRUE(esperarTraza(t1, [](const std::vector<Json>& t) {
+            std::size_t mias = 0;
+            for (const Json& j : t) mias += j.value("ev", "") == "play" && j["seat"] == 0;
+            return mias >= 1;
+        }, 40s)) << app.texto();
+        app.senal(SIGKILL);
+        app.esperarFin();
+        for (const Json& j : leerTraza(t1))
+            if (j["ev"] == "deal") deck = j["deck"];
+    }
+    ASSERT_FALSE(deck.is_null());
+    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 15\n"
+                            "click ConfirmarReconectar(Clone)/Botones/Aceptar\n"
+                            "until GameController(Clone)/CanvasJuego 5\n";
+    auto argv = base;
+    for (const char* a : {"--trace"}) argv.push_back(a);
+    argv.push_back(t2.string());
+    argv.push_back("--script");
+    argv.push_back(guion.string());
+    prueba::Proceso app(argv, true);
+    // Back at the same game: rebuilt from the server's data, then the local seat plays on in it.
+    ASSERT_TRUE(esperarTraza(t2, [&](const std::vector<Json>& t) {
+        bool reconectado = false;
+        for (const Json& j : t) {
+            if (j["ev"] == "recv" && j["name"] == "DatosReconectarPartida") {
+                Json cartas = Json::array();
+                for (const Json& c : j["payload"]["message"]["juego"]["cartas"])
+                    cartas.push_back(Json::array({c["palo"], c["figura"]}));
+                reconectado = cartas == deck;
+            }
+            if (j["ev"] == "deal") return false;  // a new game came before the local seat played
+            if (reconectado && j["ev"] == "play" && j["seat"] == 0) return true;
+        }
+        return false;
+    }, 40s)) << app.texto();
+    app.senal(SIGTERM);
+    app.esperarFin();
+    fs::remove_all(dir);
+}
+
+}  // namespace
