@@ -5,12 +5,14 @@
 #include "CanvasJugar/CanvasJugar.h"
 #include "CanvasMain/MainController.h"
 #include "CanvasMesas/ControllerAsientos.h"
+#include "CanvasNick/CanvasNickNew.h"
 #include "GameBots/GameBots.h"
 #include "GameOnLine/GameController.h"
 #include "PopUp/ConfirmarSalir.h"
 #include "PopUp/ConfirmarReconectar.h"
 #include "PopUp/Jugar.h"
 #include "PopUp/RankingMG.h"
+#include "Ranking/Ranking.h"
 #include "Reset/ConfirmarReset.h"
 #include "CanvasReconexion/CanvasReconexion.h"
 
@@ -24,6 +26,8 @@ void registerScreens(engine::World& world) {
     registerCanvasJugarTemplate(world);
     registerCanvasMesasTemplate(world);
     registerCanvasEstadisticasTemplate(world);
+    registerCanvasNickTemplates(world);
+    registerRankingTemplates(world);
     registerConfirmarResetTemplate(world);
     registerCanvasReconexionTemplate(world);
     registerGameBotsTemplate(world);
