@@ -53,7 +53,9 @@ public:
         EXPECT_TRUE(nuevo) << nuevo.failure().message;
         const std::string id = nuevo->player.id;
         EXPECT_TRUE(store_->changeNick(id, nick));
-        if (puntos > 0) EXPECT_TRUE(store_->addMatchPoints(id, puntos, mes));
+        if (puntos > 0) {
+            EXPECT_TRUE(store_->addMatchPoints(id, puntos, mes));
+        }
         return {id, nuevo->token};
     }
     tapete::server::PlayerStore& operator*() { return *store_; }
