@@ -61,9 +61,7 @@ std::chrono::steady_clock::duration Duracion(double segundos) {
 
 MesaServidor::MesaServidor(int indice, boost::asio::io_context& ioc, SalidaMesa& salida,
                            const ConfigMesa& config, Reglas::FuenteAzar& azar, platform::Trace* trace)
-    : indice_(indice),
-      clave_(onlineTableKey(indice + 1)),
-      ioc_(ioc),
+    : clave_(onlineTableKey(indice + 1)),
       salida_(salida),
       config_(config),
       azar_(azar),
@@ -234,17 +232,14 @@ void MesaServidor::Abandonar(const std::string& jugador) {
   if (fase_ == Fase::revancha) ComprobarRevancha();
 }
 
-void MesaServidor::Presencia(const std::string& jugador, bool presente) {
+void MesaServidor::Ausente(const std::string& jugador) {
   const int s = AsientoDe(jugador);
   if (s < 0) return;
-  if (fase_ == Fase::espera || fase_ == Fase::revancha) {
-    // Nothing runs yet: a seat of somebody gone would only keep the others waiting.
-    if (!presente) Abandonar(jugador);
-    return;
-  }
-  sillas_[s].presente = presente;
+  // Before or after a match a seat of somebody gone would only keep the others waiting.
+  if (fase_ == Fase::espera || fase_ == Fase::revancha) return Abandonar(jugador);
+  sillas_[s].presente = false;
   const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
-  if (!presente && fase_ == Fase::partida && j && j->Turno() == s) Programar(config_.botDelay);
+  if (fase_ == Fase::partida && j && j->Turno() == s) Programar(config_.botDelay);
 }
 
 void MesaServidor::PerfilCambiado(const Persona& p) {

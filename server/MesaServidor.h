@@ -70,13 +70,12 @@ class MesaServidor final : public AnfitrionBots {
   ~MesaServidor();
 
   const std::string& Clave() const { return clave_; }
-  int Indice() const { return indice_; }
 
   // "PlayerMesa" for seat 0-3; on nuevo/retoma the answers have been sent.
   Union Sentar(const Persona& p, int asiento);
   void Abandonar(const std::string& jugador);
-  // The person's connection went away or came back.
-  void Presencia(const std::string& jugador, bool presente);
+  // The person's connection went away (it comes back through Sentar).
+  void Ausente(const std::string& jugador);
   void LevantarBots(const std::string& jugador);
   void Apuesta(const std::string& jugador, const GameOnLine::Apuesta& a);
   void Carta(const std::string& jugador, const GameOnLine::CartaEchada& c);
@@ -140,9 +139,7 @@ class MesaServidor final : public AnfitrionBots {
   Json DatosPartida() const;
   Json DatosReconectar() const;
 
-  const int indice_;
   const std::string clave_;
-  boost::asio::io_context& ioc_;
   SalidaMesa& salida_;
   ConfigMesa config_;
   Reglas::FuenteAzar& azar_;

@@ -42,8 +42,6 @@ Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStor
       socket_(socket),
       store_(store),
       opciones_(opciones),
-      reloj_(reloj),
-      trace_(trace),
       temporada_(store, reloj),
       relojMes_(ioc) {
   ConfigMesa cm;
@@ -110,17 +108,13 @@ void Servidor::AlDesconectar(sio::ConnId id) {
   if (j == jugadores_.end() || j->second.conexion != id) return;
   j->second.conexion = 0;
   logLine("player " + j->second.datos.nick + " disconnected");
-  if (j->second.mesa >= 0) mesas_[static_cast<std::size_t>(j->second.mesa)]->Presencia(jugador, false);
+  if (j->second.mesa >= 0) mesas_[static_cast<std::size_t>(j->second.mesa)]->Ausente(jugador);
   Olvidar(jugador);
 }
 
 void Servidor::Olvidar(const std::string& jugador) {
   auto j = jugadores_.find(jugador);
   if (j != jugadores_.end() && j->second.conexion == 0 && j->second.mesa < 0) jugadores_.erase(j);
-}
-
-void Servidor::EnviarConexion(sio::ConnId id, std::string_view evento, const Json& payload) {
-  socket_.emit(id, evento, payload);
 }
 
 void Servidor::EnviarTrama(const std::string& jugador, const sio::Server::Frame& trama) {
@@ -232,7 +226,7 @@ void Servidor::Vincular(sio::ConnId id, Conexion& c, StoredPlayer datos, const s
     if (viejo != jugadores_.end() && viejo->second.conexion == id) {
       viejo->second.conexion = 0;
       if (viejo->second.mesa >= 0)
-        mesas_[static_cast<std::size_t>(viejo->second.mesa)]->Presencia(c.jugador, false);
+        mesas_[static_cast<std::size_t>(viejo->second.mesa)]->Ausente(c.jugador);
       Olvidar(c.jugador);
     }
   }
@@ -248,7 +242,7 @@ void Servidor::Vincular(sio::ConnId id, Conexion& c, StoredPlayer datos, const s
   j.conexion = id;
   c.jugador = pid;
   logLine("player " + datos.nick + " bound (Datos Sincronizados)");
-  EnviarConexion(id, "SincronizarDatos",
+  socket_.emit(id, "SincronizarDatos",
                  JsonSincronizarDatos(datos.id, datos.nick, token, datos.idavatar, datos.voz, datos.puntos));
 }
 
@@ -266,7 +260,7 @@ void Servidor::ChangeNick(Jugador& j, const Json& p) {
     logLine("player " + j.datos.nick + " is now " + *nick);
     j.datos.nick = *nick;
   }
-  if (j.conexion) EnviarConexion(j.conexion, ok ? "ChangeNickOK" : "ChangeNickError", Json());
+  if (j.conexion) socket_.emit(j.conexion, ok ? "ChangeNickOK" : "ChangeNickError");
   if (ok && j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));
 }
 
@@ -308,7 +302,7 @@ void Servidor::EnviarMesas(sio::ConnId id) {
   std::vector<MesaListada> lista;
   lista.reserve(kNumeroMesas);
   for (const auto& m : mesas_) lista.push_back(m->Listado());
-  EnviarConexion(id, "Mesas", JsonMesas(lista));
+  socket_.emit(id, "Mesas", JsonMesas(lista));
 }
 
 void Servidor::MesaCambiada() {
@@ -328,7 +322,7 @@ void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {
   if (!r) return;
   auto rechazar = [&](int cod, std::string_view texto, const std::string& porque) {
     logLine("PlayerMesa of " + j.datos.nick + " refused: " + porque);
-    if (j.conexion) EnviarConexion(j.conexion, "MensajeError", JsonMensajeError(cod, texto));
+    if (j.conexion) socket_.emit(j.conexion, "MensajeError", JsonMensajeError(cod, texto));
   };
   const auto numero = NumeroDeMesa(r->mesa);
   const auto asiento = parseWholeNumber(r->asiento);
@@ -407,17 +401,17 @@ void Servidor::Rankings(Jugador& j, std::string_view evento) {
     if (!r) return logLine("ranking: " + r.failure().message);
     std::vector<LineaMes> lineas;
     for (const auto& l : r.value()) lineas.push_back({l.id, l.nick, l.puntosmes});
-    EnviarConexion(j.conexion, "RecibirRankingMensual", JsonRankingMensual(lineas));
+    socket_.emit(j.conexion, "RecibirRankingMensual", JsonRankingMensual(lineas));
   } else if (evento == "PedirMiPosicionRanking") {
     auto r = store_.monthPosition(j.datos.id, mes);
     if (!r) return logLine("ranking: " + r.failure().message);
-    EnviarConexion(j.conexion, "RecibirMiPosicionRanking", JsonMiPosicion(r->posicion, r->puntosmes));
+    socket_.emit(j.conexion, "RecibirMiPosicionRanking", JsonMiPosicion(r->posicion, r->puntosmes));
   } else {
     auto r = store_.winners();
     if (!r) return logLine("ranking: " + r.failure().message);
     std::vector<LineaGanador> lineas;
     for (const auto& l : r.value()) lineas.push_back({l.id, l.nick, l.mes});
-    EnviarConexion(j.conexion, "RecibirRankingGanadores", JsonRankingGanadores(lineas));
+    socket_.emit(j.conexion, "RecibirRankingGanadores", JsonRankingGanadores(lineas));
   }
 }
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -78,7 +77,6 @@ class Servidor final : public SalidaMesa {
   void EntrarSegundoPlano(sio::ConnId id, Conexion& c);
   void Rankings(Jugador& j, std::string_view evento);
 
-  void EnviarConexion(sio::ConnId id, std::string_view evento, const Json& payload);
   void EnviarMesas(sio::ConnId id);
   void ComprobarMes();
   // Forgets a player that has neither a connection nor a seat.
@@ -88,8 +86,6 @@ class Servidor final : public SalidaMesa {
   sio::Server& socket_;
   PlayerStore& store_;
   Opciones opciones_;
-  const platform::Clock& reloj_;
-  platform::Trace* trace_;
   Temporada temporada_;
   boost::asio::steady_timer relojMes_;
   std::unordered_map<sio::ConnId, Conexion> conexiones_;
