@@ -48,10 +48,16 @@ EstadoJuego::EstadoJuego(const Reglas::Baraja& deck, int mano, std::array<int, 2
   Evento& r = Nuevo(Evento::Tipo::reparto, mano_);
   r.carta = CartaTriunfo();
   r.juegos = {static_cast<std::int8_t>(juegos_[0]), static_cast<std::int8_t>(juegos_[1])};
+  // Card by card from the deck into the hand and its event: a copy of a whole hand just
+  // written would wait on its own stores.
   for (int s = 0; s < 4; ++s) {
-    manos_[s] = CartasDeAsiento(deck_, s, mano_);
+    Evento& e = Nuevo(Evento::Tipo::cartasPropias, s);
+    for (int i = 0; i < 5; ++i) {
+      const Carta c = deck_[PosicionDeCarta(s, mano_, i)];
+      manos_[s][i] = c;
+      e.cartas[i] = c;
+    }
     nmanos_[s] = 5;
-    Nuevo(Evento::Tipo::cartasPropias, s).cartas = manos_[s];
   }
 }
 
@@ -144,7 +150,7 @@ inline Rechazo EstadoJuego::Comprobar(int asiento, Carta c, int& indice) const {
   if (indice < 0) return Rechazo::cartaNoEnMano;
   if (controles_[asiento] == Control::computadora) return Rechazo::ninguno;
   std::array<Carta, 4> baza;
-  for (std::size_t i = 0; i < nbaza_; ++i) baza[i] = baza_[i].carta;
+  for (std::size_t i = 0; i < nbaza_; ++i) baza[i] = bazasEnMesa_[actual_][i].carta;
   if (!AceptarCarta(c, Cartas(asiento), std::span<const Carta>(baza.data(), nbaza_), triunfo_))
     return Rechazo::cartaNoValida;
   return Rechazo::ninguno;
@@ -179,7 +185,7 @@ Respuesta EstadoJuego::Jugar(int asiento, Carta c) {
     std::memcpy(static_cast<void*>(&mano[k]), &nueva, sizeof nueva);
   }
   --n;
-  baza_[nbaza_++] = {asiento, c};
+  bazasEnMesa_[actual_][nbaza_++] = {asiento, c};
   Nuevo(Evento::Tipo::carta, asiento).carta = c;
   if (static_cast<int>(nbaza_) == CartasPorBaza(contrato_))
     CompletarBaza();
@@ -189,11 +195,11 @@ Respuesta EstadoJuego::Jugar(int asiento, Carta c) {
 }
 
 void EstadoJuego::CompletarBaza() {
-  const std::span<const Jugada> baza(baza_.data(), nbaza_);
+  const std::span<const Jugada> baza = Baza();
   const int g = GanadorBaza(baza, triunfo_);
   const int e = IndiceEquipo(EquipoDe(g));
   for (const Jugada& j : baza) pilas_[e].push_back(EntradaPila::DeCarta(j.carta));
-  ultima_ = baza_;
+  actual_ ^= 1;
   nultima_ = nbaza_;
   ganadorUltima_ = g;
   nbaza_ = 0;

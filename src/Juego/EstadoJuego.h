@@ -154,8 +154,8 @@ class EstadoJuego {
   int Contrato() const { return contrato_; }                 // 1 until the bidding ends
   int Declarante() const { return declarante_; }             // -1 until the bidding ends
   bool SeQuedaFuera(int asiento) const;
-  std::span<const Reglas::Jugada> Baza() const { return {baza_.data(), nbaza_}; }  // in play order
-  std::span<const Reglas::Jugada> UltimaBaza() const { return {ultima_.data(), nultima_}; }
+  std::span<const Reglas::Jugada> Baza() const { return {bazasEnMesa_[actual_].data(), nbaza_}; }  // in play order
+  std::span<const Reglas::Jugada> UltimaBaza() const { return {bazasEnMesa_[actual_ ^ 1].data(), nultima_}; }
   int GanadorUltimaBaza() const { return ganadorUltima_; }  // -1 before the first trick
   int Ronda() const { return ronda_; }  // tricks completed
   const std::array<int, 4>& Bazas() const { return bazas_; }
@@ -195,9 +195,10 @@ class EstadoJuego {
   int declarante_ = -1;
   std::array<std::array<Reglas::Carta, 5>, 4> manos_{};
   std::array<std::uint8_t, 4> nmanos_{};
-  std::array<Reglas::Jugada, 4> baza_{};
+  // The trick in play and the last one completed take turns in these two: no copy per trick.
+  std::array<std::array<Reglas::Jugada, 4>, 2> bazasEnMesa_{};
+  int actual_ = 0;
   std::size_t nbaza_ = 0;
-  std::array<Reglas::Jugada, 4> ultima_{};
   std::size_t nultima_ = 0;
   int ganadorUltima_ = -1;
   int ronda_ = 0;
