@@ -210,10 +210,12 @@ void registrar(engine::World& world, const std::string& titulo, const std::array
             x += kAnchoCelda[i];
         }
 
+        // Between the headings and the cloth's rim.
         const float arriba = kBarra + 60;
+        const float abajo = 34;
         Node& lista = root.addChild("Lista");
-        lista.setSize({kLinea.x, root.size().y - arriba - 20});
-        lista.setLocalPosition({0, (arriba - 20) / 2});
+        lista.setSize({kLinea.x, root.size().y - arriba - abajo});
+        lista.setLocalPosition({0, (arriba - abajo) / 2});
         auto& scroll = lista.addBehaviour<engine::ScrollList>();
         scroll.setWheelStep(60);
         Node* contenido = scroll.content();
