@@ -328,6 +328,7 @@ void GameController::Despachar(CardEvent ev) {
 void GameController::HandheldUnidoMesa(const Json& p) {
     if (const auto u = GameOnLine::ReadUnidoMesa(p)) {
         if (u->cod == "0" || u->cod == "1") {
+            RefrescarIdentidad();
             Enviar("own_UnidoMesa", GameOnLine::ToJson(GameOnLine::CodigoUnidoMesa{u->cod}));
             if (u->message) HandheldDatosJugadores2(*u->message);
             if (u->cod == "0") vivo = true;
@@ -363,6 +364,18 @@ void GameController::PintarJugador(int s, const GameOnLine::EntradaJugador& e) {
         vista_->SetAvatarImagen(s, "Robot");
     else
         vista_->SetAvatar(s, AvatarDeTexto(e.idavatar));
+}
+
+// A table opened as the app starts is created before the server's identity is stored; by the join
+// answer it is (the identity goes out before "PlayerMesa").
+void GameController::RefrescarIdentidad() {
+    if (!store_) return;
+    DataPlayer guardado;
+    loadForGameController(guardado, *store_);
+    yo.id = guardado.id;
+    yo.name = guardado.name;
+    yo.idavatar = guardado.idavatar;
+    yo.voz = guardado.voz;
 }
 
 void GameController::PintarYo() {

@@ -192,6 +192,7 @@ private:
     // Panels, by seat, from a seat entry (a free seat shows "quetion").
     void PintarJugador(int asiento, const GameOnLine::EntradaJugador& e);
     void PintarYo();
+    void RefrescarIdentidad();
     void MarcaMano(int panel, bool visible);
     void SetManoMarker();
     void MostrarDealer();

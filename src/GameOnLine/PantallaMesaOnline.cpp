@@ -26,7 +26,7 @@ namespace {
 constexpr Color kCrema{250, 245, 230, 255};
 constexpr Color kTinta{22, 52, 32, 255};
 constexpr Color kOro{232, 196, 98, 255};
-constexpr Color kVelo{8, 30, 16, 225};
+constexpr Color kVelo{8, 30, 16, 240};
 constexpr Color kBorde{120, 86, 30, 255};
 
 Node& nodo(Node& padre, const char* nombre, Vec2 centro, Vec2 tam) {
@@ -134,15 +134,15 @@ void chatMesa(Node& root, GameController& gc) {
 
     // The chat box: history, input and send control.
     {
-        Node& caja = nodo(root, "scrollboxchat", {1010, 300}, {390, 340});
+        Node& caja = nodo(root, "scrollboxchat", {1010, 270}, {390, 330});
         caja.setPanel(kVelo);
-        Node& h = texto(caja, "boxchat", {1010, 262}, {370, 250}, "", 18, kCrema, false, HAlign::Left);
+        Node& h = texto(caja, "boxchat", {1010, 232}, {370, 240}, "", 18, kCrema, false, HAlign::Left);
         h.text()->setWrap(true);
         h.text()->setRichText(true);
         h.text()->setSpriteSheet(chat::kHojaEmoji);
         h.text()->setAlignment(HAlign::Left, engine::VAlign::Bottom);
 
-        Node& entrada = nodo(caja, "inputchat", {955, 428}, {270, 44});
+        Node& entrada = nodo(caja, "inputchat", {955, 398}, {270, 44});
         entrada.setPanel(kCrema);
         auto& campo = entrada.addBehaviour<engine::TextField>();
         campo.setCharacterLimit(120);
@@ -153,17 +153,17 @@ void chatMesa(Node& root, GameController& gc) {
             }
         campo.onValueChanged.addListener([g](const std::string&) { g->EliminarEmojiUnicode(); });
         campo.onSubmit.addListener([g](const std::string&) { g->NewMensajeChat(); });
-        texto(caja, "textochatemitido", {955, 428}, {1, 1}, "", 1, engine::kClear, false).setActive(false);
-        boton(caja, "Enviar", {1145, 428}, {90, 44}, "Enviar", 18).onClick.addListener([g] { g->NewMensajeChat(); });
+        texto(caja, "textochatemitido", {955, 398}, {1, 1}, "", 1, engine::kClear, false).setActive(false);
+        boton(caja, "Enviar", {1145, 398}, {90, 44}, "Enviar", 18).onClick.addListener([g] { g->NewMensajeChat(); });
     }
 
     // Emoji and quick phrases.
     {
-        Node& panel = nodo(root, "scrollemojichat", {960, 545}, {420, 120});
+        Node& panel = nodo(root, "scrollemojichat", {1050, 504}, {420, 116});
         panel.setPanel(kVelo);
         for (int i = 0; i < chat::kEmojis; ++i) {
-            const float x = 800.0f + 42.0f * static_cast<float>(i % 8);
-            const float y = 505.0f + 38.0f * static_cast<float>(i / 8);
+            const float x = 890.0f + 42.0f * static_cast<float>(i % 8);
+            const float y = 466.0f + 38.0f * static_cast<float>(i / 8);
             const std::string n = std::to_string(i);
             const std::string nombre = "Emoji" + n;
             boton(panel, nombre.c_str(), {x, y}, {38, 34}, "<sprite=" + n + ">", 22).onClick.addListener([g, n] {
@@ -173,12 +173,12 @@ void chatMesa(Node& root, GameController& gc) {
         for (int k = chat::kPrimeraFrase; k <= chat::kUltimaFrase; ++k) {
             const std::string n = std::to_string(k);
             const std::string nombre = "Frase" + n;
-            const float x = 808.0f + 58.0f * static_cast<float>(k - chat::kPrimeraFrase);
-            boton(panel, nombre.c_str(), {x, 583}, {56, 30}, chat::TextoDeBoton(n), 12).onClick.addListener([g, n] {
+            const float x = 874.0f + 66.0f * static_cast<float>(k - chat::kPrimeraFrase);
+            boton(panel, nombre.c_str(), {x, 542}, {64, 30}, chat::TextoDeBoton(n), 10).onClick.addListener([g, n] {
                 g->PonerEmoji(n);
             });
         }
-        boton(panel, "Cerrar", {1146, 505}, {40, 34}, "X", 18).onClick.addListener([g] { g->DesactivarEmojiChat(); });
+        boton(panel, "Cerrar", {1236, 466}, {40, 34}, "X", 18).onClick.addListener([g] { g->DesactivarEmojiChat(); });
     }
 }
 
@@ -199,7 +199,10 @@ void registerGameControllerTemplate(engine::World& world) {
         auto& gc = root.addBehaviour<GameController>();
         vista.SetControlador(gc);
         chatMesa(root, gc);
-        // Dialogs stay over the chat.
+        // The chat lies under the bid panel, the messages and the end panels.
+        if (Node* panel = vista.panelapuesta())
+            for (const char* n : {"textochatpresento", "BotonChat", "BotonEmoji", "scrollboxchat", "scrollemojichat"})
+                if (Node* c = root.findChild(n)) c->setSiblingIndex(panel->siblingIndex());
         if (Node* fp = vista.canvasprimerplano()) fp->setAsLastSibling();
         root.addBehaviour<AutoplayOnline>();
     });
