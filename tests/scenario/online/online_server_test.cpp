@@ -124,10 +124,14 @@ TEST(MesaOnlineServidor, OneAppWithServerPlayersPlaysAWholeMatchToTheRematchThen
     ASSERT_TRUE(pasos({&c}, [&] { return c.gc() && c.gc()->vista()->RevanchaVisible(); }, 50s))
         << servidor.log().texto();
     const auto t = leerTraza(c.traza);
-    EXPECT_GE(contar(t, "deal"), 2u);
-    EXPECT_GE(contar(t, "play"), 2u * 15u) << "five tricks of three or four cards a game";
-    EXPECT_GE(contar(t, "result"), 2u);
-    EXPECT_EQ(contar(t, "match"), 1u);
+    // A contract can be worth both games, so the match may be one game long.
+    const std::size_t juegos = contar(t, "deal");
+    EXPECT_GE(juegos, 1u);
+    EXPECT_GE(contar(t, "play"), juegos * 15u) << "five tricks of three or four cards a game";
+    EXPECT_EQ(contar(t, "result"), juegos);
+    ASSERT_EQ(contar(t, "match"), 1u);
+    for (const Json& j : t)
+        if (j["ev"] == "match") EXPECT_GE(std::max(j["games"][0].get<int>(), j["games"][1].get<int>()), 2);
     bool levantar = false, ranking = false;
     for (const Json& j : t)
         if (j.value("ev", "") == "send") {
