@@ -1,6 +1,5 @@
 #include "platform/socketio/Server.h"
 
-#include <deque>
 #include <optional>
 #include <random>
 #include <unordered_map>
@@ -12,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "platform/Log.h"
+#include "platform/socketio/GatherStream.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -30,6 +30,9 @@ using Ms = std::chrono::milliseconds;
 constexpr Ms kHttpTimeout{10000};  // to send the upgrade request
 constexpr Ms kCloseGrace{2000};    // for the closing handshake
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Bytes of queued frames one socket write may carry: bounds the copy, and how
+// long a pong or close the WebSocket stream wants to send waits behind a write.
+constexpr std::size_t kMaxGather = 64 * 1024;
 
 class ServerSession;
 
@@ -131,7 +134,11 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
     }
     queued_ += frame->size();
     writes_.push_back(std::move(frame));
-    if (!writing_) doWrite();
+    if (!writing_) {
+      // Later: whatever else this turn of the loop queues goes in the same write.
+      writing_ = true;
+      net::post(ws_->get_executor(), [self = shared_from_this()] { self->doWrite(); });
+    }
     return true;
   }
 
@@ -370,16 +377,36 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
 
   // ---- writing ----
 
+  // The queued frames go out in one socket write (up to kMaxGather bytes):
+  // all but the last are framed into the gather buffer, the last one's write
+  // carries them. While the WebSocket stream writes a control frame itself,
+  // one frame at a time.
   void doWrite() {
-    writing_ = true;
+    if (phase_ == Phase::Ended || writes_.empty()) {
+      writing_ = false;
+      if (phase_ == Phase::Closing) doClose();
+      return;
+    }
+    batch_ = 1;
+    if (!ws_->next_layer().writing())
+      for (std::size_t bytes = writes_[0]->size();
+           batch_ < writes_.size() && bytes + writes_[batch_]->size() <= kMaxGather; ++batch_)
+        bytes += writes_[batch_]->size();
+    beast::error_code ec;
+    for (std::size_t i = 0; i + 1 < batch_ && !ec; ++i) ws_->write(net::buffer(*writes_[i]), ec);
+    if (ec) return end("transport error: " + ec.message(), std::nullopt);
     auto self = shared_from_this();
-    ws_->async_write(net::buffer(*writes_.front()), [self](beast::error_code ec, std::size_t) {
+    ws_->async_write(net::buffer(*writes_[batch_ - 1]), [self](beast::error_code ec, std::size_t) {
       self->writing_ = false;
-      self->queued_ -= self->writes_.front()->size();
-      self->writes_.pop_front();
+      for (std::size_t i = 0; i < self->batch_; ++i) self->queued_ -= self->writes_[i]->size();
+      self->writes_.erase(self->writes_.begin(), self->writes_.begin() + static_cast<std::ptrdiff_t>(self->batch_));
+      self->batch_ = 0;
       if (self->phase_ == Phase::Ended) return;
       if (ec) return self->end("transport error: " + ec.message(), std::nullopt);
-      if (!self->writes_.empty()) return self->doWrite();
+      if (!self->writes_.empty()) {
+        self->writing_ = true;
+        return self->doWrite();
+      }
       if (self->phase_ == Phase::Closing) self->doClose();
     });
   }
@@ -414,10 +441,10 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
       if (!writing_) doClose();
     } else {
       hardClose();
-      // Only the frame being written must outlive its write.
-      if (writes_.size() > 1) writes_.erase(writes_.begin() + (writing_ ? 1 : 0), writes_.end());
-      if (!writing_) writes_.clear();
-      queued_ = writes_.empty() ? 0 : writes_.front()->size();
+      // Only the frames being written must outlive their write.
+      writes_.erase(writes_.begin() + static_cast<std::ptrdiff_t>(batch_), writes_.end());
+      queued_ = 0;
+      for (const auto& f : writes_) queued_ += f->size();
     }
     if (auto c = core_.lock()) c->ended(id, wasJoined, reason);
   }
@@ -441,14 +468,15 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
   std::weak_ptr<ServerCore> core_;
   const ServerOptions opt_;
   beast::tcp_stream stream_;  // until the upgrade
-  std::optional<websocket::stream<beast::tcp_stream>> ws_;
+  std::optional<websocket::stream<GatherStream>> ws_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   http::response<http::string_body> res_;
   beast::flat_buffer buffer_;
   net::steady_timer pingTimer_, pongTimer_, connectTimer_, closeGuard_;
-  std::deque<Server::Frame> writes_;
+  std::vector<Server::Frame> writes_;
   std::size_t queued_ = 0;  // bytes in writes_
-  bool writing_ = false;
+  std::size_t batch_ = 0;   // frames at the front of writes_ in the write under way
+  bool writing_ = false;    // a write is under way or posted
   bool awaitingPong_ = false;
   Phase phase_ = Phase::Http;
   websocket::close_code closeCode_ = websocket::close_code::normal;

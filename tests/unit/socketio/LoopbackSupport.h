@@ -196,6 +196,24 @@ class RawPeer {
     return ok;
   }
 
+  // A WebSocket ping (not an Engine.IO one); pongs are counted by pongs().
+  bool ping() {
+    if (!pongCounter_) {
+      pongCounter_ = true;
+      ws_.control_callback([this](websocket::frame_type t, beast::string_view) {
+        if (t == websocket::frame_type::pong) ++pongs_;
+      });
+    }
+    bool done = false;
+    beast::error_code err;
+    ws_.async_ping({}, [&](beast::error_code ec) {
+      err = ec;
+      done = true;
+    });
+    return runUntil(done, 3000ms) && !err;
+  }
+  int pongs() const { return pongs_; }
+
   // Upgrade, open packet, "40" and its answer. Returns the answer frame.
   std::optional<std::string> join(std::uint16_t port) {
     if (upgrade(port) != 101u) return std::nullopt;
@@ -219,6 +237,8 @@ class RawPeer {
   beast::error_code err_;
   bool timedOut_ = false;
   std::string openFrame_;
+  bool pongCounter_ = false;
+  int pongs_ = 0;
 };
 
 }  // namespace looptest

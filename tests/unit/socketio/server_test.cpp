@@ -122,6 +122,42 @@ TEST(SocketIoServer, EmitsReachTheClientInOrder) {
   EXPECT_FALSE(srv.call([&] { return srv.server().emit(9999, "x"); }));
 }
 
+// Queued frames leave in one socket write, and the WebSocket stream's own
+// pongs join such writes: with pings arriving while megabytes are queued (so
+// the writes are partial), every frame still comes whole and in order.
+TEST(SocketIoServer, GatheredWritesStayWholeAroundPongs) {
+  ServerOptions o = quiet();
+  o.maxQueuedBytes = 16000000;
+  ServerThread srv(o);
+  RawPeer peer;
+  ASSERT_TRUE(peer.join(srv.port()));
+  ASSERT_TRUE(waitUntil([&] { return srv.connects().size() == 1; }));
+  const ConnId id = srv.connects()[0];
+  const std::string big(20000, 'x');
+  constexpr int kFrames = 400;
+  constexpr int kPingEvery = 10;
+  constexpr int kLastPing = kFrames - 100;  // its pong comes long before "fin"
+  srv.call([&] {
+    for (int i = 0; i < kFrames; ++i) srv.server().emit(id, "n", Json{{"i", i}, {"b", big}});
+    return 0;
+  });
+  int pings = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    if (i % kPingEvery == 0 && i <= kLastPing) {
+      ASSERT_TRUE(peer.ping());
+      ++pings;
+    }
+    const auto f = peer.readSkippingPings();
+    ASSERT_TRUE(f) << "frame " << i << ": " << peer.lastError().message();
+    ASSERT_EQ(*f, R"(42["n",{"i":)" + std::to_string(i) + R"(,"b":")" + big + "\"}]") << "frame " << i;
+  }
+  srv.call([&] { return srv.server().emit(id, "fin"); });
+  EXPECT_EQ(peer.readSkippingPings(), R"(42["fin"])");
+  ASSERT_TRUE(peer.write(R"(42["x"])"));
+  EXPECT_EQ(peer.readSkippingPings(), R"(42["echo",["x",null]])");
+  EXPECT_EQ(peer.pongs(), pings);
+}
+
 // Each bad frame closes its own connection with a log line; a bystander
 // connection keeps working.
 TEST(SocketIoServer, MalformedPacketsCloseOnlyThatConnection) {
