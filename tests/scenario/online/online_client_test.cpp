@@ -9,6 +9,7 @@
 #include "Card/CustomImageCard.h"
 #include "CanvasAutomatico/CanvasAutomatico.h"
 #include "MesaGuion.h"
+#include "PopUp/ConfirmarSalir.h"
 #include "Reglas/Baza.h"
 #include "engine/TextField.h"
 #include "platform/Log.h"
@@ -424,4 +425,22 @@ TEST(MesaOnline, ChatIsShownAtOnceWhileTheQueueWaitsAndTheInputFollowsItsRules) 
     ASSERT_TRUE(m.esperaRecibido("MensajeChat"));
     EXPECT_EQ(m.recibidos("MensajeChat"), 1u) << "a one-character message is not sent";
     EXPECT_EQ(m.recibido("MensajeChat"), Json({{"nombre", "Yo"}, {"mensaje", "añó ok"}}));
+}
+
+TEST(MesaOnline, TheBackKeyOpensOneExitConfirmationWhoseAcceptLeavesAtOnceAndTellsTheServer) {
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(0));
+    m.world->pushEvent(tapete::engine::KeyEvent{tapete::engine::Key::Back});
+    m.step();
+    Node* dialogo = m.find("ConfirmarSalir(Clone)");
+    ASSERT_NE(dialogo, nullptr);
+    m.world->pushEvent(tapete::engine::KeyEvent{tapete::engine::Key::Back});
+    m.step();
+    EXPECT_EQ(m.world->findBehaviours<tapete::ConfirmarSalir>().size(), 1u) << "a second back press does nothing";
+    dialogo->getBehaviour<tapete::ConfirmarSalir>()->Aceptar();
+    m.step();
+    EXPECT_EQ(m.gc(), nullptr) << "left in the middle of the game";
+    EXPECT_FALSE(m.store->getString("Mesa").has_value());
+    ASSERT_TRUE(m.esperaRecibido("AbandonarMesa"));
 }
