@@ -222,9 +222,12 @@ void GameController::update() {
     if (tiempoesperarmovimiento == 0.0 && !canvasautomaticoobject) tiempoesperarmovimiento = 10.0;
 
     if (!jugando) {
-        if (!noticias_texto.empty() && vista_)
-            vista_->SetNoticias(noticias_texto +
-                                std::to_string(SegundosRestantes(tiempoesperaempezarjugar, timestart, ahora)));
+        if (!noticias_texto.empty() && vista_) {
+            // Written only when the second changes: a new text is laid out again when drawn.
+            const std::string texto =
+                noticias_texto + std::to_string(SegundosRestantes(tiempoesperaempezarjugar, timestart, ahora));
+            if (vista_->noticias() != texto) vista_->SetNoticias(texto);
+        }
         if (ahora > timestart + tiempoesperaempezarjugar) {
             if (jugadores.is_null())
                 Enviar("LevantarBots");
@@ -1132,7 +1135,7 @@ Node* GameController::Elemento(std::string_view nombre) const {
 
 void GameController::SetText(const char* nombre, const std::string& texto) {
     if (Node* n = Elemento(nombre))
-        if (auto* t = n->text()) t->setText(texto);
+        if (auto* t = n->text(); t && t->text() != texto) t->setText(texto);
 }
 
 void GameController::MarcaMano(int panel, bool visible) {
