@@ -444,3 +444,64 @@ TEST(MesaOnline, TheBackKeyOpensOneExitConfirmationWhoseAcceptLeavesAtOnceAndTel
     EXPECT_FALSE(m.store->getString("Mesa").has_value());
     ASSERT_TRUE(m.esperaRecibido("AbandonarMesa"));
 }
+
+TEST(MesaOnline, TheBidPanelOffersWhatTheTeamNeedsAndAVarnelaStopsTheSongs) {
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    // Need 4: 11 to win, the local team (Rojo) has 7.
+    ASSERT_TRUE(m.Repartir(0, 11, 7, 3));
+    m.server.emit("PedirApuesta", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->PanelApuestaVisible(); }));
+    EXPECT_EQ(m.noticias(), "Hablo");
+    EXPECT_TRUE(m.vista()->ApuestaHabilitada(2));
+    EXPECT_TRUE(m.vista()->ApuestaHabilitada(4));
+    EXPECT_FALSE(m.vista()->ApuestaHabilitada(5));
+    m.vista()->botonApuesta(5)->click();
+    EXPECT_TRUE(m.vista()->PanelApuestaVisible()) << "a contract not offered is not taken";
+    m.vista()->botonApuesta(4)->click();
+    EXPECT_FALSE(m.vista()->PanelApuestaVisible());
+    EXPECT_FALSE(m.vista()->ManoVisible(2)) << "the partner sits out at once";
+    EXPECT_FALSE(m.vista()->ApuestaVisible(0)) << "the bubble waits for the server";
+    ASSERT_TRUE(m.esperaRecibido("Apuesta"));
+    EXPECT_EQ(m.recibido("Apuesta"), Json({{"id", "M-7"}, {"jugador", 0}, {"apuesta", 4}}));
+    m.server.emit("MostrarApuesta", {{"jugador", 0}, {"apuesta", 4}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ApuestaVisible(0); }));
+    EXPECT_EQ(m.vista()->TextoApuesta(0), "Varnela");
+    m.gc()->Cantar(20);
+    EXPECT_EQ(m.vista()->TextoError(), "En Varnela y Quintola no se canta.");
+}
+
+TEST(MesaOnline, ACardTheRulesRefuseGoesBackToTheHandAndIsNeverSent) {
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(1));  // seat 0 holds oros caballo, copas sota, espadas tres, bastos as, bastos rey
+    m.server.emit("FinApuesta");
+    Json as = Entrada(Reglas::Carta(Reglas::Palo::oros, Reglas::Figura::as));
+    as["jugador"] = 1;
+    m.server.emit("CartaMandadaCliente", as);
+    m.server.emit("ManoCliente", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->myhand; }));
+    GameController& gc = *m.gc();
+    auto soltar = [&](Reglas::Palo p, Reglas::Figura f) {
+        for (const auto& r : gc.mycards)
+            if (auto* c = r.get()->getBehaviour<tapete::CustomImageCard>();
+                c->palo == Reglas::NombrePalo(p) && c->figura == Reglas::NombreFigura(f)) {
+                // As the drop area does with a card let go over the table.
+                gc.BloquearCartaVolando();
+                r.get()->getBehaviour<tapete::Card>()->MoveMyCardToCanvas(*m.vista()->canvascard(0));
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(soltar(Reglas::Palo::copas, Reglas::Figura::sota)) << "oros was led and the hand has oros";
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ErrorVisible(); }));
+    EXPECT_EQ(m.vista()->TextoError(), "Carta no valida.");
+    ASSERT_TRUE(m.stepUntil([&] { return !gc.IsCartaVolando() && m.vista()->canvascard(0)->childCount() == 0; }));
+    EXPECT_TRUE(gc.myhand) << "still the player's turn";
+    EXPECT_EQ(gc.mycards.size(), 5u);
+    ASSERT_TRUE(soltar(Reglas::Palo::oros, Reglas::Figura::caballo));
+    ASSERT_TRUE(m.esperaRecibido("CartaMandadaServidor"));
+    EXPECT_EQ(m.recibido("CartaMandadaServidor")["figura"], "caballo") << "the refused card was not sent";
+    EXPECT_EQ(m.recibidos("CartaMandadaServidor"), 1u);
+    EXPECT_FALSE(gc.myhand);
+}
