@@ -505,3 +505,49 @@ TEST(MesaOnline, ACardTheRulesRefuseGoesBackToTheHandAndIsNeverSent) {
     EXPECT_EQ(m.recibidos("CartaMandadaServidor"), 1u);
     EXPECT_FALSE(gc.myhand);
 }
+
+TEST(MesaOnline, SongsFollowTheRightToSingAndASongRestartsTheTurnTime) {
+    // Seat 0 (mano 0) holds the caballo and the rey of copas; bastos are trumps.
+    Reglas::Baraja b = Baraja();
+    std::swap(b[4], b[9]);
+    auto repartir = [&](Mesa& m) {
+        m.server.emit("DatosPartida", DatosPartida(b, 0));
+        return m.stepUntil([&] { return m.gc()->carddead == 21 && !m.gc()->runevent; });
+    };
+    {
+        Mesa m(0);
+        ASSERT_TRUE(m.Unirse());
+        ASSERT_TRUE(repartir(m));
+        m.server.emit("FinApuesta");
+        m.server.emit("GanadorManoCliente", {{"mano", 2}});  // the partner took a trick
+        m.server.emit("Cante", {{"jugador", 1}, {"palo", "oros"}, {"valor", 20}});
+        m.server.emit("ManoCliente", {{"mano", 0}});
+        ASSERT_TRUE(m.stepUntil([&] { return m.gc()->myhand; }));
+        EXPECT_EQ(m.vista()->canvasplayer(1)->childCount(), 6u) << "the song card joined the singer's hand area";
+        m.gc()->Cantar(20);
+        EXPECT_EQ(m.vista()->TextoError(), "No puedes cantar.") << "an opponent's song took the right away";
+        EXPECT_TRUE(m.gc()->myhand);
+    }
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(repartir(m));
+    m.server.emit("FinApuesta");
+    m.server.emit("GanadorManoCliente", {{"mano", 2}});
+    m.server.emit("ManoCliente", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc()->myhand; }));
+    GameController& gc = *m.gc();
+    EXPECT_TRUE(gc.puedocantar);
+    const double inicio = gc.timestartmyhand;
+    ASSERT_TRUE(m.stepUntil([&] { return m.world->clock().time() > inicio + 9.0; }));
+    gc.Cantar(20);
+    EXPECT_GT(gc.timestartmyhand, inicio + 8.9) << "the turn timer starts again";
+    ASSERT_TRUE(m.esperaRecibido("Cante"));
+    EXPECT_EQ(m.recibido("Cante"),
+              Json({{"id", "M-7"}, {"jugador", 0}, {"palo", "copas"}, {"figura", "cantar"}, {"valor", 20}}));
+    EXPECT_TRUE(gc.myhand) << "the turn goes on with a card to play";
+    EXPECT_FALSE(gc.puedocantar);
+    ASSERT_TRUE(m.stepUntil([&] { return m.world->clock().time() > inicio + 16.0; }));
+    EXPECT_TRUE(gc.myhand) << "about 9 s were left after the song";
+    gc.Cantar(20);
+    EXPECT_EQ(m.vista()->TextoError(), "No puedes cantar.");
+}
