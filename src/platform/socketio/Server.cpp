@@ -240,6 +240,9 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
       if (core) core->ended(id, false, "WebSocket accept failed");
       return;
     }
+    // The upgrade request is done with; an idle connection keeps no copy of it.
+    parser_.reset();
+    buffer_.shrink_to_fit();
     beast::error_code ignored;
     beast::get_lowest_layer(*ws_).socket().set_option(tcp::no_delay(true), ignored);
     ws_->text(true);
