@@ -160,7 +160,8 @@ void Card::update() {
     }
     const Vec2 meta = destino->position();
     float paso = velocidad * 1000.0f * static_cast<float>(time().deltaTime());
-    if (world().instantFlights()) paso = std::numeric_limits<float>::infinity();
+    // Instant flights still follow the game clock: a stopped clock holds them too.
+    if (world().instantFlights() && time().deltaTime() > 0.0) paso = std::numeric_limits<float>::infinity();
     const Vec2 ahora = engine::moveTowards(node().position(), meta, paso);
     node().setPosition(ahora);
     const float resta = engine::distance(ahora, meta);

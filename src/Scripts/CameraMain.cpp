@@ -60,7 +60,9 @@ CameraMain::CameraMain() : enlace_(std::make_shared<Enlace>()) {}
 CameraMain::~CameraMain() = default;
 
 CameraMain& CameraMain::install(engine::World& world) {
-    return world.createNode(std::string(kNodeName)).addBehaviour<CameraMain>();
+    engine::Node& n = world.createNode(std::string(kNodeName));
+    n.setTag(std::string(kTag));
+    return n.addBehaviour<CameraMain>();
 }
 
 CameraMain* CameraMain::find(const engine::World& world) {

@@ -30,6 +30,7 @@ namespace tapete {
 class CameraMain final : public engine::Behaviour {
 public:
     static constexpr std::string_view kNodeName = "CameraMain";
+    static constexpr std::string_view kTag = "MainCamera";  // the house-ad panels find it by this
 
     // The working screens closed when the connection is lost, in this order.
     static constexpr std::array<std::string_view, 8> kPantallasDeTrabajo{

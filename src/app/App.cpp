@@ -7,7 +7,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "Publi/ResumeGame.h"
 #include "Scripts/CameraMain.h"
+#include "Scripts/ControladorAdmob.h"
 #include "Scripts/SocketIO.h"
 #include "GameBots/AutoplaySesion.h"
 #include "app/Screens.h"
@@ -17,6 +19,8 @@
 #include "engine/sdl/SdlBackend.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
+#include "platform/ads/AdSettings.h"
+#include "platform/ads/DesktopAds.h"
 
 namespace tapete::app {
 namespace {
@@ -45,11 +49,18 @@ App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     store_ = platform::SqliteSettingsStore::open(options_.dataDir);
     world_ = std::make_unique<engine::World>();
     world_->clock().setSpeed(options_.speed);
-    platform::AppServices::install(*world_, *store_, clock_, random_, options_);
+    platform::AppServices::install(*world_, *store_, clock_, random_, options_).setStoreLink(&storeLink_);
     // Before any screen: the shared connection, then its supervisor, which opens the main menu.
     auto& socketio = SocketIO::install(*world_, options_.server);
     socketio.traceTo(AutoplaySesion::install(*world_, options_).trace());
     CameraMain::install(*world_).CanvasMain = PantallaInicial(options_, *store_, random_, clock_, kFirstScreen);
+    // With the supervisor, the ads controller; this desktop build serves no ads, only house ads.
+    const platform::ads::AdSettings ajustes = platform::ads::desktopAdSettings();
+    ControladorAdmob::install(*world_,
+                              std::make_unique<platform::ads::DesktopAds>(
+                                  *world_, platform::ads::DesktopAdsConfig::withoutAds(ajustes.appId)),
+                              ajustes);
+    registerResumeGameTemplates(*world_, ajustes.packageId);
     world_->createNode("QuitOnSignal").addBehaviour<QuitOnSignal>();
     registerScreens(*world_);
 }

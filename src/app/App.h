@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/World.h"
+#include "platform/AppStoreLink.h"
 #include "platform/LaunchOptions.h"
 #include "platform/LocalTime.h"
 #include "platform/Random.h"
@@ -36,6 +37,8 @@ private:
     std::unique_ptr<platform::SqliteSettingsStore> store_;
     platform::SystemClock clock_;
     platform::DefaultRandom random_;
+    platform::SpawnLauncher launcher_;
+    platform::AppStoreLink storeLink_{launcher_};
     std::unique_ptr<engine::World> world_;  // after the services: it goes first
     ScriptDriver* script_ = nullptr;         // owned by its node in the world
 };

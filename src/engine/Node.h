@@ -34,6 +34,9 @@ class Node {
   World& world() const { return *world_; }
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
+  // A label other components find this node by (World::findWithTag); "" when none.
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
 
   // --- hierarchy
   Node* parent() const { return parent_; }  // null only for the root
@@ -175,6 +178,7 @@ class Node {
   World* world_;
   NodeId id_;
   std::string name_;
+  std::string tag_;
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;

@@ -66,6 +66,14 @@ Node* findByName(Node& n, std::string_view name) {
   return nullptr;
 }
 
+Node* findByTag(Node& n, std::string_view tag) {
+  if (n.destroyPending()) return nullptr;
+  if (!tag.empty() && n.tag() == tag) return &n;
+  for (std::size_t i = 0; i < n.childCount(); ++i)
+    if (Node* f = findByTag(*n.child(i), tag)) return f;
+  return nullptr;
+}
+
 Node* findByPath(Node& n, std::string_view first, std::string_view rest) {
   if (n.destroyPending()) return nullptr;
   if (n.name() == first)
@@ -145,6 +153,8 @@ Node* World::find(std::string_view nameOrPath) const {
   if (first.empty()) return root_->findChild(rest);  // "/A/B": from the top
   return findByPath(*root_, first, rest);
 }
+
+Node* World::findWithTag(std::string_view tag) const { return findByTag(*root_, tag); }
 
 Node* World::findById(NodeId id) const {
   auto it = nodes_.find(id);

@@ -73,6 +73,8 @@ class World {
     collect<T>(*root_, out);
     return out;
   }
+  // First node in tree order carrying this tag (same rules as find).
+  Node* findWithTag(std::string_view tag) const;
   Node* findById(NodeId id) const;  // null when gone or pending destruction
 
   // --- destroy (deferred to the end of the frame; delay on the game clock). Safe at any time, also

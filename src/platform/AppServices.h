@@ -9,6 +9,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
 #include "engine/World.h"
+#include "platform/AppStoreLink.h"
 #include "platform/LaunchOptions.h"
 #include "platform/LocalTime.h"
 #include "platform/Random.h"
@@ -28,6 +29,9 @@ public:
     Clock& clock() const { return clock_; }
     RandomSource& random() const { return random_; }
     const LaunchOptions& options() const { return options_; }
+    // The app-store link; null when the run has none (a test that did not set one up).
+    AppStoreLink* storeLink() const { return storeLink_; }
+    void setStoreLink(AppStoreLink* link) { storeLink_ = link; }  // not owned
 
     // Null when the world has none (a test that did not set one up).
     static AppServices* find(const engine::World& world) {
@@ -47,6 +51,7 @@ private:
     Clock& clock_;
     RandomSource& random_;
     const LaunchOptions& options_;
+    AppStoreLink* storeLink_ = nullptr;
 };
 
 }  // namespace tapete::platform

@@ -34,6 +34,20 @@ TEST_F(SceneTest, InstancesAreFoundAsNameClone) {
   EXPECT_EQ(gc->findChild("noticias"), nullptr) << "a path names direct children";
 }
 
+TEST_F(SceneTest, TagsFindTheFirstLiveNodeInTreeOrder) {
+  Node& hidden = world.createNode("Oculto");
+  hidden.setActive(false);
+  Node& first = hidden.addChild("Boton");
+  first.setTag("CerrarPubli");
+  Node& second = world.createNode("Otro");
+  second.setTag("CerrarPubli");
+  EXPECT_EQ(world.findWithTag("CerrarPubli"), &first) << "inactive nodes are found too";
+  EXPECT_EQ(world.findWithTag(""), nullptr) << "an empty tag names no node";
+  EXPECT_EQ(world.findWithTag("MainCamera"), nullptr);
+  world.destroy(hidden);
+  EXPECT_EQ(world.findWithTag("CerrarPubli"), &second) << "a node being destroyed is not found";
+}
+
 TEST_F(SceneTest, UnknownTemplateGivesNullAndALogLine) {
   std::vector<std::string> lines;
   setLogSink([&](std::string_view l) { lines.emplace_back(l); });
