@@ -45,11 +45,12 @@ void ResumeGame::update() {
     const int cuenta = kCuentaAtras - static_cast<int>(std::floor(transcurrido));
     if (!mostarcuentaatras) return;
     if (cuenta >= 0) {
-        if (Node* t = cuentaatras.get())
-            if (engine::Text* text = t->text()) {
-                std::string s = std::to_string(cuenta);
-                if (text->text() != s) text->setText(std::move(s));
-            }
+        if (cuenta != mostrado_)
+            if (Node* t = cuentaatras.get())
+                if (engine::Text* text = t->text()) {
+                    text->setText(std::to_string(cuenta));
+                    mostrado_ = cuenta;
+                }
         return;
     }
     if (Node* t = cuentaatras.get()) destroy(*t);
@@ -162,6 +163,7 @@ void construir(Node& root, const Contenido& c, const std::string& paquete) {
     panel.cuentaatras = NodeRef(&cuenta);
     Node& salir = boton(marco, "Salir", "X", {64, 64}, esquina);
     salir.setTag(std::string(ResumeGame::kCerrarTag));
+    salir.setActive(false);  // hidden from the first frame on, before the panel's start hides it too
     salir.addBehaviour<engine::Button>().onClick.addListener([&panel] { panel.Salir(); });
 }
 

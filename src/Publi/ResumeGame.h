@@ -29,6 +29,9 @@ public:
 
     void IrAPlayStore(const std::string& paquete);
     void Salir();
+
+private:
+    int mostrado_ = -1;  // the count on screen, so the text changes once a second
 };
 
 // With --autoplay, presses the panel's close button as soon as it is shown, as a person would

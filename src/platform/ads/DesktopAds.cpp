@@ -129,18 +129,17 @@ struct DesktopAds::Core : std::enable_shared_from_this<Core> {
 
     // A native SDK draws above the whole app: so do the placeholders, above screens opened later.
     void keepOnTop() {
-        std::array<Node*, 3> panels{banner.get(), form.get(), interstitial.get()};
-        std::vector<Node*> shown;
-        for (Node* n : panels)
-            if (n) shown.push_back(n);
-        if (shown.empty()) return;
+        std::array<Node*, 3> shown{};
+        std::size_t n = 0;
+        for (Node* p : {banner.get(), form.get(), interstitial.get()})
+            if (p) shown[n++] = p;
+        if (n == 0) return;
         Node& root = world.root();
         const std::size_t count = root.childCount();
-        bool inPlace = count >= shown.size();
-        for (std::size_t i = 0; inPlace && i < shown.size(); ++i)
-            inPlace = root.child(count - shown.size() + i) == shown[i];
+        bool inPlace = count >= n;
+        for (std::size_t i = 0; inPlace && i < n; ++i) inPlace = root.child(count - n + i) == shown[i];
         if (!inPlace)
-            for (Node* n : shown) n->setAsLastSibling();
+            for (std::size_t i = 0; i < n; ++i) shown[i]->setAsLastSibling();
     }
 
     void remove(NodeRef& ref) {
@@ -176,7 +175,7 @@ public:
         fondo.setSize({796, 396});
         fondo.setPanel(kFondo);
         fondo.setRaycastTarget(false);
-        texto(panel, "Titulo", "FORMULARIO DE CONSENTIMIENTO DE PRUEBA", {780, 60}, {0, -150}, 30, kMarca, true);
+        texto(panel, "Titulo", "CONSENTIMIENTO · FORMULARIO DE PRUEBA", {780, 60}, {0, -150}, 28, kMarca, true);
         texto(panel, "Mensaje",
               "Sustituto de escritorio del formulario de la plataforma: no se pide ni se guarda ningún dato.",
               {740, 120}, {0, -40}, 26, kTexto);
@@ -274,7 +273,7 @@ public:
         shown_ = true;
         ++core->counts.interstitialsShown;
         core->remove(core->interstitial);
-        Node& n = core->overlay(DesktopAds::kInterstitialNode, kFondo);
+        Node& n = core->overlay(DesktopAds::kInterstitialNode, {kFondo.r, kFondo.g, kFondo.b, 255});
         Node& marco = n.addChild("Marco");
         marco.setSize({1000, 420});
         marco.setPanel(kMarca);
