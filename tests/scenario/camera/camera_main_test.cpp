@@ -329,7 +329,8 @@ TEST_P(CameraLost, DuringAnOfflineMatchClosesTheWorkingScreensInOrderAndShowsThe
         if (app.find(name)) continue;
         app.world->createNode(std::string(name)).addBehaviour<Sonda>(std::string(name), &closed);
     }
-    Node& other = app.world->createNode("Publicidad");  // not a working screen: stays
+    Node* ads = app.find("Publicidad");  // the ads controller is not a working screen: it stays
+    ASSERT_NE(ads, nullptr);
     app.stepFor(500ms);  // the match is under way
     ASSERT_GT(table->getBehaviour<Sonda>()->frames, 10);
 
@@ -341,7 +342,7 @@ TEST_P(CameraLost, DuringAnOfflineMatchClosesTheWorkingScreensInOrderAndShowsThe
     EXPECT_EQ(closed, std::vector<std::string>(CameraMain::kPantallasDeTrabajo.begin(),
                                                CameraMain::kPantallasDeTrabajo.end()));
     for (std::string_view name : CameraMain::kPantallasDeTrabajo) EXPECT_EQ(app.find(name), nullptr) << name;
-    EXPECT_EQ(app.find("Publicidad"), &other);
+    EXPECT_EQ(app.find("Publicidad"), ads);
     std::size_t lostScreens = 0;
     for (std::size_t i = 0; i < app.world->root().childCount(); ++i)
         lostScreens += app.world->root().child(i)->name() == "CanvasReconexion(Clone)";
