@@ -133,6 +133,7 @@ void GameBots::ComienzoPartida() {
     cartasazul.clear();
     bazas = {};
     jugando_ = esperandoApuesta_ = false;
+    if (vista_) vista_->MostrarCantesPosibles(false);
 
     // The pictures are loaded by name from the sheets when drawn; nothing to do here.
     if (!var_revancha) publicidad_ = NodeRef(world().find(platform::AnunciosPatrocinados::kNodeName));
@@ -450,6 +451,7 @@ void GameBots::HandheldFinApuesta(int j, int c) {
         for (int s = 0; s < 4; ++s)
             if (vista_->TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) vista_->OcultarApuesta(s);
     jugando_ = true;
+    if (vista_) vista_->MostrarCantesPosibles(true);
     jugadorencurso = juego_->Turno();
     HandheldManoCliente();
 }
@@ -671,6 +673,7 @@ void GameBots::PuntuarJuego() {
     juegosequiporojo = r.juegos[0];
     juegosequipoazul = r.juegos[1];
     jugando_ = false;
+    if (vista_) vista_->MostrarCantesPosibles(false);
     if (trace_) trace_->result(Reglas::NombreEquipo(r.ganador), r.puntos, bazas, r.juegos);
     startRoutine(HandheldGanadorJuegoCliente(r.ganador, r.puntos));
 }

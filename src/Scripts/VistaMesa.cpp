@@ -42,8 +42,6 @@ constexpr Color kTinta{22, 52, 32, 255};
 constexpr Color kOscuro{0, 0, 0, 150};
 constexpr Color kOro{232, 196, 98, 255};
 constexpr Color kBotonBorde{120, 86, 30, 255};
-constexpr Color kBotonApagado{140, 140, 130, 150};
-constexpr Color kTextoApagado{70, 70, 64, 255};
 
 // The card template's size; every area scales it.
 constexpr Vec2 kCarta{90, 135};
@@ -471,17 +469,8 @@ void VistaMesa::MostrarPanelApuesta(int necesidad) {
         Node* b = botones_[a].get();
         if (!b) continue;
         const bool ofrecida = Reglas::ApuestaOfrecida(a, necesidad);
+        // A contract the score does not allow stays readable, drawn unavailable by the button.
         if (auto* btn = b->getBehaviour<engine::Button>()) btn->setInteractable(ofrecida);
-        // A contract the score does not allow stays readable, greyed, so the player sees why.
-        if (Node* img = b->findChild("Imagen")) {
-            for (std::size_t i = 0; i < img->childCount(); ++i)
-                if (auto* dorso = img->child(i)->image()) dorso->color.a = ofrecida ? 255 : 70;
-        }
-        if (Node* t = b->findChild("Texto")) {
-            if (t->text()) t->text()->setColor(ofrecida ? kTinta : kTextoApagado);
-        }
-        if (Node* c = b->findChild("Cara")) c->setPanel(ofrecida ? kCrema : kBotonApagado);
-        if (Color* borde = b->color()) *borde = ofrecida ? kBotonBorde : kBotonApagado;
     }
     if (auto* paso = botonApuesta(Reglas::kPaso)) paso->setInteractable(true);
     if (Node* p = panelapuesta_.get()) p->setActive(true);
@@ -499,6 +488,11 @@ bool VistaMesa::PanelApuestaVisible() const {
 bool VistaMesa::ApuestaHabilitada(int a) const {
     engine::Button* b = botonApuesta(a);
     return b && b->interactable();
+}
+
+void VistaMesa::MostrarCantesPosibles(bool posibles) {
+    for (Node* n : {cantar20_.get(), cantar40_.get()})
+        if (auto* b = n ? n->getBehaviour<engine::Button>() : nullptr) b->setLooksAvailable(posibles);
 }
 
 // --- voice

@@ -187,6 +187,10 @@ public:
     bool PanelApuestaVisible() const;
     bool ApuestaHabilitada(int apuesta) const;
 
+    // --- song buttons: drawn able to act while a contract is played, unavailable during the deal,
+    // the bidding and the result. They take presses either way: the host's refusal still shows.
+    void MostrarCantesPosibles(bool posibles);
+
     // --- voice: the clip ("paso", "solo", "varnela", "quintola", "las40", "oros20" ...) in
     // voice 0 or 1 (anything else plays voice 0), as a sound object that removes itself.
     void ReproducirVoz(std::string_view clip, int voz);

@@ -36,15 +36,27 @@ std::optional<double> seconds(std::string_view v) {
     return x;
 }
 
+struct KeyName {
+    std::string_view name;
+    engine::Key key;
+};
+constexpr KeyName kKeys[] = {
+    {"Escape", engine::Key::Back}, {"Enter", engine::Key::Enter}, {"Tab", engine::Key::Tab},
+    {"Left", engine::Key::Left},   {"Right", engine::Key::Right}, {"Up", engine::Key::Up},
+    {"Down", engine::Key::Down},   {"Space", engine::Key::Space}, {"1", engine::Key::Num1},
+    {"2", engine::Key::Num2},      {"3", engine::Key::Num3},      {"4", engine::Key::Num4},
+    {"5", engine::Key::Num5},      {"L", engine::Key::L},
+};
+
 // Fills `c` from the words after the command; an error text when they do not fit.
 std::string readArguments(std::string_view word, std::string_view rest, ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     std::string_view more;
-    if (word == "click" || word == "until") {
-        c.kind = word == "click" ? K::click : K::until;
+    if (word == "click" || word == "hover" || word == "press" || word == "until") {
+        c.kind = word == "click" ? K::click : word == "hover" ? K::hover : word == "press" ? K::press : K::until;
         c.name = std::string(firstWord(rest, more));
         if (c.name.empty()) return std::string(word) + " needs a node name";
-        if (c.kind == K::click) return more.empty() ? "" : "click takes one node name";
+        if (c.kind != K::until) return more.empty() ? "" : std::string(word) + " takes one node name";
         c.seconds = kUntilDefaultSeconds;
         if (more.empty()) return "";
         const auto s = seconds(more);
@@ -64,13 +76,19 @@ std::string readArguments(std::string_view word, std::string_view rest, ScriptCo
         c.text = std::string(rest);
         return c.text.empty() ? "type needs the text to type" : "";
     }
-    if (word == "key") {
-        c.kind = K::key;
-        if (rest == "Escape") c.key = engine::Key::Back;
-        else if (rest == "Enter") c.key = engine::Key::Enter;
-        else if (rest == "Tab") c.key = engine::Key::Tab;
-        else return "key wants Escape, Enter or Tab, got: " + std::string(rest);
-        return "";
+    if (word == "key" || word == "keyup") {
+        c.kind = word == "key" ? K::key : K::keyup;
+        for (const KeyName& k : kKeys)
+            if (rest == k.name) {
+                c.key = k.key;
+                return "";
+            }
+        return std::string(word) + " wants Escape, Enter, Tab, Left, Right, Up, Down, Space, 1 to 5 or L, got: " +
+               std::string(rest);
+    }
+    if (word == "release") {
+        c.kind = K::release;
+        return rest.empty() ? "" : "release takes nothing";
     }
     if (word == "wait") {
         c.kind = K::wait;

@@ -3,9 +3,13 @@
 // skipped. NAME is a node name or a path ("CanvasMain(Clone)/Menu/Jugar"), as World::find takes it.
 //
 //   click NAME            press and release at the centre of the visible node
+//   hover NAME            move the pointer, not pressed, onto the node's centre
+//   press NAME            press at the node's centre and hold
+//   release               let the held pointer go where it is
 //   drag NAME NAME        press on the first, move onto the second, release
 //   type TEXT             the rest of the line, typed into the focused text field
-//   key Escape|Enter|Tab
+//   key KEY               press KEY: Escape, Enter, Tab, Left, Right, Up, Down, Space, 1..5, L
+//   keyup KEY             let KEY go
 //   wait SECONDS          real time
 //   until NAME [SECONDS]  wait for the node to be shown (default 10 s)
 //   expect NAME TEXT      the node shows exactly TEXT (the rest of the line)
@@ -22,11 +26,11 @@
 namespace tapete::app {
 
 struct ScriptCommand {
-    enum class Kind { click, drag, type, key, wait, until, expect, shot, dump, quit };
+    enum class Kind { click, hover, press, release, drag, type, key, keyup, wait, until, expect, shot, dump, quit };
     Kind kind = Kind::quit;
     int line = 0;         // 1-based, in the file
     std::string source;   // the line as written, without surrounding blanks
-    std::string name;     // click, drag (from), until, expect
+    std::string name;     // click, hover, press, drag (from), until, expect
     std::string target;   // drag (onto)
     std::string text;     // type, expect; the file of shot and dump
     engine::Key key = engine::Key::Enter;

@@ -46,6 +46,8 @@ void dumpInto(const Node& n, nlohmann::ordered_json& out) {
         j["text"] = n.text() ? nlohmann::ordered_json(n.text()->text()) : nlohmann::ordered_json(nullptr);
         j["position"] = {n.position().x, n.position().y};
         j["size"] = {n.worldRect().w, n.worldRect().h};
+        // A control's state as drawn (hovered, pressed, unavailable); absent while plain.
+        if (!(n.look() == engine::Look{})) j["look"] = {n.look().shade, n.look().fade};
         out.push_back(std::move(j));
         if (!n.activeSelf()) return;
     }
@@ -85,6 +87,12 @@ engine::Routine ScriptDriver::run() {
         why_.clear();
         switch (c.kind) {
             case K::click: co_await click(c); break;
+            case K::hover:
+            case K::press: co_await point(c); break;
+            case K::release:
+                world().pushEvent(engine::PointerUpEvent{world().pointerPosition()});
+                co_await engine::nextFrame();
+                break;
             case K::drag: co_await drag(c); break;
             case K::type:
                 if (!world().focusedTextField()) {
@@ -95,7 +103,8 @@ engine::Routine ScriptDriver::run() {
                 co_await engine::nextFrame();
                 break;
             case K::key:
-                world().pushEvent(engine::KeyEvent{c.key});
+            case K::keyup:
+                world().pushEvent(engine::KeyEvent{c.key, c.kind == K::keyup});
                 co_await engine::nextFrame();
                 break;
             case K::wait: co_await engine::waitReal(c.seconds); break;
@@ -167,6 +176,18 @@ engine::Routine ScriptDriver::click(const ScriptCommand& c) {
     world().pushEvent(engine::PointerDownEvent{p});
     co_await engine::nextFrame();
     world().pushEvent(engine::PointerUpEvent{p});
+    co_await engine::nextFrame();
+}
+
+engine::Routine ScriptDriver::point(const ScriptCommand& c) {
+    Node* n = shown(c.name);
+    if (!n) co_return;
+    co_await intoView(engine::NodeRef(n));
+    n = shown(c.name);
+    if (!n || !reachable(*n)) co_return;
+    const Vec2 p = n->position();
+    if (c.kind == ScriptCommand::Kind::press) world().pushEvent(engine::PointerDownEvent{p});
+    else world().pushEvent(engine::PointerMoveEvent{p});
     co_await engine::nextFrame();
 }
 

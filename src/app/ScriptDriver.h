@@ -34,6 +34,7 @@ public:
 private:
     engine::Routine run();
     engine::Routine click(const ScriptCommand& c);
+    engine::Routine point(const ScriptCommand& c);  // hover or press
     engine::Routine drag(const ScriptCommand& c);
     engine::Routine until(const ScriptCommand& c);
     // Scrolls the list holding `n` with the wheel until its centre shows (or gives up).

@@ -2,10 +2,8 @@
 
 namespace tapete::engine {
 
-void Button::click() {
-  if (interactable_ && isActiveAndEnabled()) onClick.invoke();
+void Button::press() {
+  if (interactable() && isActiveAndEnabled()) onClick.invoke();
 }
-
-void Button::onPointerClick(PointerEvent&) { click(); }
 
 }  // namespace tapete::engine

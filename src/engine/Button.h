@@ -1,27 +1,19 @@
 #pragma once
 
-#include "engine/Behaviour.h"
-#include "engine/Input.h"
+#include "engine/Control.h"
 #include "engine/Signal.h"
 
 namespace tapete::engine {
 
-// A clickable control: onClick runs on a click (press and release over it without a drag) while
-// interactable and active.
-class Button : public Behaviour, public PointerClickHandler {
+// A clickable control: onClick runs on a click (press and release over it without a drag) or on
+// Enter while it has the keyboard focus, while interactable and active.
+class Button : public Control {
  public:
   Signal<> onClick;
 
-  bool interactable() const { return interactable_; }
-  void setInteractable(bool on) { interactable_ = on; }
-
   // The same as a player's click (automation uses it); nothing happens when not interactable.
-  void click();
-
-  void onPointerClick(PointerEvent& e) override;
-
- private:
-  bool interactable_ = true;
+  void click() { press(); }
+  void press() override;
 };
 
 }  // namespace tapete::engine

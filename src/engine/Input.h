@@ -9,8 +9,9 @@ namespace tapete::engine {
 
 class Node;
 
-// Keys the toolkit knows. Back is the device's back key (Escape on a desktop).
-enum class Key { Back, Enter, Tab, Backspace, Delete, Left, Right, Home, End };
+// Keys the toolkit knows. Back is the device's back key (Escape on a desktop). Num1..Num5 are the
+// digit keys, L the letter (held to look at the last trick).
+enum class Key { Back, Enter, Tab, Backspace, Delete, Left, Right, Home, End, Up, Down, Space, Num1, Num2, Num3, Num4, Num5, L };
 
 // Events a backend queues (World::pushEvent); delivered in order at the start of the next frame.
 // Pointer positions are in design units.
@@ -18,7 +19,10 @@ struct PointerDownEvent { Vec2 position; };
 struct PointerMoveEvent { Vec2 position; };
 struct PointerUpEvent { Vec2 position; };
 struct WheelEvent { Vec2 position; float dy = 0.0f; };  // dy > 0: scroll up (toward the top)
-struct KeyEvent { Key key = Key::Back; };
+struct KeyEvent {
+  Key key = Key::Back;
+  bool released = false;  // a key let go (pressed keys are what most handlers want)
+};
 struct TextInputEvent { std::string text; };        // UTF-8 typed by the player
 struct LifecycleEvent { bool paused = false; };      // focus lost (true) / gained (false)
 struct QuitEvent {};                                 // window closed

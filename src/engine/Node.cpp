@@ -10,6 +10,15 @@
 
 namespace tapete::engine {
 
+Color shaded(Color c, Look look) {
+  auto channel = [&](std::uint8_t v) {
+    const float f = look.shade >= 1.0f ? v + (255.0f - v) * (look.shade - 1.0f) : v * look.shade;
+    return static_cast<std::uint8_t>(std::clamp(f + 0.5f, 0.0f, 255.0f));
+  };
+  return {channel(c.r), channel(c.g), channel(c.b),
+          static_cast<std::uint8_t>(std::clamp(c.a * look.fade + 0.5f, 0.0f, 255.0f))};
+}
+
 namespace {
 
 Vec2 rotate(Vec2 p, float degrees) {

@@ -16,6 +16,18 @@ namespace tapete::engine {
 
 class World;
 
+// How a node and everything under it is drawn on top of its own colours: shade above 1 brightens
+// pictures and panels toward white, below 1 darkens them (texts keep their colour); fade
+// multiplies the opacity of all. Controls show their state with it.
+struct Look {
+  float shade = 1.0f;
+  float fade = 1.0f;
+  constexpr bool operator==(const Look&) const = default;
+};
+// A look inside another (a control inside a faded panel).
+constexpr Look combined(Look outer, Look inner) { return {outer.shade * inner.shade, outer.fade * inner.fade}; }
+Color shaded(Color c, Look look);
+
 // A node of the scene tree. Owned by its parent (the root by its World); made by World::createNode,
 // Node::addChild or World::instantiate, removed by World::destroy.
 //
@@ -103,6 +115,9 @@ class Node {
   Text* text() { return std::get_if<Text>(&graphic_); }
   const Text* text() const { return std::get_if<Text>(&graphic_); }
   Color* color();  // image or panel colour; null otherwise (a text: Text::setColor)
+
+  Look look() const { return look_; }
+  void setLook(Look look) { look_ = look; }
 
   // Children are clipped to this node's rect (drawing and hits): a scroll viewport.
   bool clipChildren() const { return clipChildren_; }
@@ -196,6 +211,7 @@ class Node {
   float rotation_ = 0.0f;
   Layout layout_{};
   Graphic graphic_{};
+  Look look_{};
 };
 
 // A weak reference to a node: get() is null once the node is gone (freed at the end of the frame

@@ -131,8 +131,7 @@ void TextField::handleKey(Key key) {
       onSubmit.invoke(text_);
       blur();
       break;
-    case Key::Back:
-    case Key::Tab: break;
+    default: break;  // the rest arrive as typed text, or mean nothing to a field
   }
 }
 

@@ -52,8 +52,8 @@ void Toggle::showCheckmark() {
   if (Node* c = checkmark_.get()) c->setActive(isOn_);
 }
 
-void Toggle::onPointerClick(PointerEvent&) {
-  if (interactable_ && isActiveAndEnabled()) setIsOn(!isOn_);
+void Toggle::press() {
+  if (interactable() && isActiveAndEnabled()) setIsOn(!isOn_);
 }
 
 ToggleGroup::~ToggleGroup() {

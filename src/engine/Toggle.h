@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/Control.h"
 #include "engine/Node.h"
 #include "engine/Input.h"
 #include "engine/Signal.h"
@@ -14,7 +14,7 @@ class ToggleGroup;
 
 // An on/off control. A click flips it; in a group, turning one on turns the others off, and the
 // one that is on cannot be turned off by a click unless the group allows switching off.
-class Toggle : public Behaviour, public PointerClickHandler {
+class Toggle : public Control {
  public:
   ~Toggle() override;
 
@@ -24,9 +24,6 @@ class Toggle : public Behaviour, public PointerClickHandler {
   void setIsOn(bool on);  // notifies when the value changes
   void setIsOnWithoutNotify(bool on);
 
-  bool interactable() const { return interactable_; }
-  void setInteractable(bool on) { interactable_ = on; }
-
   ToggleGroup* group() const { return group_; }
   void setGroup(ToggleGroup* group);
 
@@ -34,7 +31,7 @@ class Toggle : public Behaviour, public PointerClickHandler {
   void setCheckmark(Node* checkmark);
   Node* checkmark() const;
 
-  void onPointerClick(PointerEvent& e) override;
+  void press() override;  // a click: flips it
   void onDestroy() override;
 
  private:
@@ -43,7 +40,6 @@ class Toggle : public Behaviour, public PointerClickHandler {
   void showCheckmark();
 
   bool isOn_ = false;
-  bool interactable_ = true;
   ToggleGroup* group_ = nullptr;
   NodeRef checkmark_;
 };

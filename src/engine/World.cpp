@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Control.h"
 #include "engine/Log.h"
 #include "engine/RoutineSlot.h"
 #include "engine/TextField.h"
@@ -197,6 +198,57 @@ Node* World::hitTest(Vec2 p) const { return hitIn(*root_, p); }
 Node* World::draggedNode() const { return pointer_.dragging ? pointer_.drag.get() : nullptr; }
 
 TextField* World::focusedTextField() const { return focused_; }
+
+Node* World::pressedControl() const {
+  Node* n = pointer_.pressed && pointer_.eligibleForClick ? pointer_.click.get() : nullptr;
+  return n && n == hover_.get() ? n : nullptr;
+}
+
+Control* World::focusedControl() const {
+  Node* n = focusControl_.get();
+  return n ? n->getBehaviour<Control>() : nullptr;
+}
+
+void World::refreshLooks(Node* n) {
+  if (!n) return;
+  for (Control* c : n->getBehaviours<Control>()) c->refreshLook();
+}
+
+void World::setFocusedControl(Control* control) {
+  Node* old = focusControl_.get();
+  Node* now = control ? &control->node() : nullptr;
+  if (old == now) return;
+  focusControl_ = NodeRef(now);
+  refreshLooks(old);
+  refreshLooks(now);
+}
+
+void World::moveFocus(int step) {
+  // Only what a person could press now: shown, able to act, and not covered at its centre.
+  std::vector<Control*> reachable;
+  for (Control* c : findBehaviours<Control>()) {
+    if (!c->interactable() || !c->isActiveAndEnabled()) continue;
+    Node* hit = hitTest(c->node().position());
+    if (hit && (hit == &c->node() || hit->isDescendantOf(c->node()))) reachable.push_back(c);
+  }
+  if (reachable.empty()) {
+    setFocusedControl(nullptr);
+    return;
+  }
+  const auto n = static_cast<long>(reachable.size());
+  const auto at = std::find(reachable.begin(), reachable.end(), focusedControl());
+  long i = at == reachable.end() ? (step > 0 ? -1 : 0) : at - reachable.begin();
+  i = ((i + step) % n + n) % n;
+  setFocusedControl(reachable[static_cast<std::size_t>(i)]);
+}
+
+void World::setHover(Node* n) {
+  Node* old = hover_.get();
+  if (old == n) return;
+  hover_ = NodeRef(n);
+  refreshLooks(old);
+  refreshLooks(n);
+}
 
 void World::setFocus(TextField* field) {
   if (field == focused_) return;
@@ -464,7 +516,7 @@ void World::deliver(InputEvent& event) {
         else if constexpr (std::is_same_v<E, PointerMoveEvent>) pointerMove(e.position);
         else if constexpr (std::is_same_v<E, PointerUpEvent>) pointerUp(e.position);
         else if constexpr (std::is_same_v<E, WheelEvent>) wheel(e.position, e.dy);
-        else if constexpr (std::is_same_v<E, KeyEvent>) key(e.key);
+        else if constexpr (std::is_same_v<E, KeyEvent>) key(e.key, e.released);
         else if constexpr (std::is_same_v<E, TextInputEvent>) textInput(e.text);
         else if constexpr (std::is_same_v<E, LifecycleEvent>) onApplicationPause.invoke(e.paused);
         else if constexpr (std::is_same_v<E, QuitEvent>) requestQuit();
@@ -500,6 +552,8 @@ void World::pointerDown(Vec2 p) {
   pointer_.press = NodeRef(down ? down : handlerNode<PointerClickHandler>(hit));
   pointer_.click = NodeRef(handlerNode<PointerClickHandler>(hit));
   pointer_.drag = NodeRef(dragHandlerNode(hit));
+  setHover(handlerNode<PointerClickHandler>(hit));
+  refreshLooks(pointer_.click.get());
   PointerEvent e = makeEvent(p, hit);
   sendTo<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.onPointerDown(e); });
 }
@@ -507,23 +561,18 @@ void World::pointerDown(Vec2 p) {
 void World::pointerMove(Vec2 p) {
   const Vec2 designDelta = p - pointer_.position;
   pointer_.position = p;
+  // Every move hit-tests once: the control under the pointer shows it.
+  Node* hit = hitTest(p);
+  setHover(handlerNode<PointerClickHandler>(hit));
   if (!pointer_.pressed) return;
-  Node* hit = nullptr;
-  bool hitKnown = false;
-  auto currentHit = [&] {
-    if (!hitKnown) {
-      hit = hitTest(p);
-      hitKnown = true;
-    }
-    return hit;
-  };
   const float scale = scaleFactor();
   if (!pointer_.dragging) {
     Node* candidate = pointer_.drag.get();
     if (candidate && distance(p, pointer_.pressPosition) * scale >= dragThreshold_) {
       pointer_.dragging = true;
       pointer_.eligibleForClick = false;
-      PointerEvent e = makeEvent(p, currentHit());
+      refreshLooks(pointer_.click.get());
+      PointerEvent e = makeEvent(p, hit);
       e.delta = designDelta * scale;
       sendTo<BeginDragHandler>(candidate, [&](BeginDragHandler& h) { h.onBeginDrag(e); });
     }
@@ -531,7 +580,7 @@ void World::pointerMove(Vec2 p) {
   if (pointer_.dragging) {
     Node* dragged = pointer_.drag.get();
     if (!dragged) return;
-    PointerEvent e = makeEvent(p, currentHit());
+    PointerEvent e = makeEvent(p, hit);
     e.delta = designDelta * scale;
     sendTo<DragHandler>(dragged, [&](DragHandler& h) { h.onDrag(e); });
   }
@@ -563,8 +612,12 @@ void World::pointerUp(Vec2 p) {
   pointer_.dragging = false;
   pointer_.eligibleForClick = false;
   pointer_.press = {};
+  Node* released = pointer_.click.get();
   pointer_.click = {};
   pointer_.drag = {};
+  refreshLooks(released);
+  // A click may have opened or closed a screen: what is under the pointer now.
+  setHover(handlerNode<PointerClickHandler>(hitTest(p)));
 }
 
 void World::wheel(Vec2 p, float dy) {
@@ -577,13 +630,37 @@ void World::wheel(Vec2 p, float dy) {
   sendTo<ScrollHandler>(target, [&](ScrollHandler& h) { h.onScroll(e); });
 }
 
-void World::key(Key k) {
+void World::key(Key k, bool released) {
+  if (released) {
+    onKeyReleased.invoke(k);
+    return;
+  }
   if (k == Key::Back) {
     backKeyDown_ = true;
     onBackKey.invoke();
     return;
   }
-  if (focused_ && focused_->isActiveAndEnabled()) focused_->handleKey(k);
+  if (focused_ && focused_->isActiveAndEnabled()) {
+    focused_->handleKey(k);
+    return;
+  }
+  if (focusNavigation_) {
+    switch (k) {
+      case Key::Tab:
+      case Key::Right:
+      case Key::Down: moveFocus(+1); return;
+      case Key::Left:
+      case Key::Up: moveFocus(-1); return;
+      case Key::Enter:
+        if (Control* c = focusedControl(); c && c->isActiveAndEnabled()) {
+          c->press();
+          return;
+        }
+        break;
+      default: break;
+    }
+  }
+  onKey.invoke(k);
 }
 
 void World::textInput(const std::string& text) {

@@ -18,6 +18,7 @@
 namespace tapete::engine {
 
 class TextField;
+class Control;
 namespace detail {
 struct RoutineSlot;
 }
@@ -118,6 +119,25 @@ class World {
   bool pointerPressed() const { return pointer_.pressed; }
   Node* draggedNode() const;
 
+  // Keys no text field, focus move or focused control took (the table's card keys, a replay's
+  // steps), and keys let go.
+  Signal<Key> onKey;
+  Signal<Key> onKeyReleased;
+
+  // Pointer state of the controls, for their looks: the control node under the pointer, and the
+  // one held down (while the pointer stays over it).
+  Node* hoveredControl() const { return hover_.get(); }
+  Node* pressedControl() const;
+
+  // Keyboard focus among the controls: Tab / Right / Down move to the next control a person
+  // could press now (shown and not covered: the topmost open screen or popup), Shift-less Left /
+  // Up to the previous one; Enter presses the focused one. Off: the arrows and Enter go to onKey.
+  Control* focusedControl() const;
+  void setFocusedControl(Control* control);  // null: none
+  bool focusNavigation() const { return focusNavigation_; }
+  void setFocusNavigation(bool on) { focusNavigation_ = on; }
+  void moveFocus(int step);  // +1 next, -1 previous, in tree order, wrapping
+
   TextField* focusedTextField() const;
   void setFocus(TextField* field);  // null: nothing focused (the old one ends its edit)
 
@@ -169,7 +189,9 @@ class World {
   void pointerMove(Vec2 p);
   void pointerUp(Vec2 p);
   void wheel(Vec2 p, float dy);
-  void key(Key k);
+  void key(Key k, bool released);
+  void setHover(Node* n);
+  void refreshLooks(Node* n);
   void textInput(const std::string& text);
   PointerEvent makeEvent(Vec2 p, Node* hit) const;
 
@@ -202,6 +224,9 @@ class World {
   float dragThreshold_ = 5.0f;
   PointerState pointer_;
   TextField* focused_ = nullptr;
+  NodeRef hover_;
+  NodeRef focusControl_;
+  bool focusNavigation_ = true;
   bool quitRequested_ = false;
   bool inFrame_ = false;
   bool tearingDown_ = false;

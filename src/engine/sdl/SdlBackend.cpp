@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 #include <vector>
 
+#include "engine/Control.h"
 #include "engine/Log.h"
 #include "engine/TextField.h"
 
@@ -110,6 +112,20 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out;
     SDL_UnionRect(&a, &b, &out);
     return out;
+}
+
+// Keys that act once per press and report their release (digits, space, L).
+std::optional<Key> plainKey(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_1: case SDLK_KP_1: return Key::Num1;
+        case SDLK_2: case SDLK_KP_2: return Key::Num2;
+        case SDLK_3: case SDLK_KP_3: return Key::Num3;
+        case SDLK_4: case SDLK_KP_4: return Key::Num4;
+        case SDLK_5: case SDLK_KP_5: return Key::Num5;
+        case SDLK_l: return Key::L;
+        default: return std::nullopt;
+    }
 }
 
 int hIndex(HAlign h) { return h == HAlign::Left ? 0 : (h == HAlign::Center ? 1 : 2); }
@@ -347,10 +363,17 @@ void SdlBackend::translate(const SDL_Event& e) {
                 case SDLK_RIGHT: world_.pushEvent(KeyEvent{Key::Right}); break;
                 case SDLK_HOME: world_.pushEvent(KeyEvent{Key::Home}); break;
                 case SDLK_END: world_.pushEvent(KeyEvent{Key::End}); break;
-                default: break;
+                case SDLK_UP: world_.pushEvent(KeyEvent{Key::Up}); break;
+                case SDLK_DOWN: world_.pushEvent(KeyEvent{Key::Down}); break;
+                default:
+                    if (auto k = plainKey(e.key.keysym.sym); k && !repeat) world_.pushEvent(KeyEvent{*k});
+                    break;
             }
             break;
         }
+        case SDL_KEYUP:
+            if (auto k = plainKey(e.key.keysym.sym)) world_.pushEvent(KeyEvent{*k, true});
+            break;
         case SDL_TEXTINPUT: world_.pushEvent(TextInputEvent{e.text.text}); break;
         default: break;
     }
@@ -376,6 +399,7 @@ void SdlBackend::draw() {
     const SDL_Rect area = boundsOf({v.x, v.y, v.w, v.h}, 0.0f);
     SDL_RenderSetClipRect(renderer_, &area);
     drawNode(world_.root(), area);
+    drawFocus();
     drawCaret();
     SDL_RenderSetClipRect(renderer_, nullptr);
     texts_->endFrame();
@@ -420,6 +444,8 @@ void SdlBackend::drawCached(const Node& node, const SDL_Rect& clip) {
     sig.add(oh);
     sig.add(clip);
     sig.add(drawBox_.scale());
+    sig.add(look_.shade);
+    sig.add(look_.fade);
     SDL_Rect bounds{0, 0, 0, 0};
     bool hasText = false;
     // Everything drawing reads, and the pixels it covers.
@@ -431,6 +457,8 @@ void SdlBackend::drawCached(const Node& node, const SDL_Rect& clip) {
         sig.add(q.flipX);
         sig.add(q.flipY);
         sig.add(n.clipChildren());
+        sig.add(n.look().shade);
+        sig.add(n.look().fade);
         sig.add(n.graphic().index());
         if (const Image* i = n.image()) {
             sig.add(i->sheet);
@@ -505,10 +533,20 @@ void SdlBackend::drawCached(const Node& node, const SDL_Rect& clip) {
 
 void SdlBackend::drawSubtree(const Node& node, const SDL_Rect& clip) {
     clip_ = clip;
+    const Look outer = look_;
+    look_ = combined(outer, node.look());
+    drawOwn(node);
+    drawChildren(node, clip);
+    look_ = outer;
+}
+
+void SdlBackend::drawOwn(const Node& node) {
     if (const Image* image = node.image()) drawImage(node, *image);
     else if (const Panel* panel = node.panel()) drawPanel(node, *panel);
     else if (const Text* text = node.text()) drawText(node, *text);
+}
 
+void SdlBackend::drawChildren(const Node& node, const SDL_Rect& clip) {
     const std::size_t count = node.childCount();
     if (count == 0) return;
     SDL_Rect inner = clip;
@@ -523,7 +561,8 @@ void SdlBackend::drawSubtree(const Node& node, const SDL_Rect& clip) {
     if (node.clipChildren()) SDL_RenderSetClipRect(renderer_, &clip);
 }
 
-void SdlBackend::drawImage(const Node& node, const Image& image) {
+void SdlBackend::drawImage(const Node& node, const Image& plain) {
+    const Image image{plain.sheet, plain.sprite, shaded(plain.color, look_), plain.preserveAspect};
     if (image.color.a == 0) return;
     const Sheet* sheet = sheets_->get(image.sheet);
     if (!sheet) return;  // logged where it failed
@@ -550,7 +589,8 @@ void SdlBackend::drawImage(const Node& node, const Image& image) {
     }
 }
 
-void SdlBackend::drawPanel(const Node& node, const Panel& panel) {
+void SdlBackend::drawPanel(const Node& node, const Panel& plain) {
+    const Panel panel{shaded(plain.color, look_)};
     if (panel.color.a == 0) return;
     const Quad q = quadOf(node);
     const PixelRect r = drawBox_.toPixels(q.cx - q.w * 0.5f, q.cy - q.h * 0.5f, q.w, q.h);
@@ -586,7 +626,8 @@ void SdlBackend::drawPanel(const Node& node, const Panel& panel) {
 }
 
 void SdlBackend::drawText(const Node& node, const Text& text) {
-    const Color c = text.color();
+    // Labels keep their colour (a lighter label on a light face would be lost): only the fade.
+    const Color c = shaded(text.color(), {1.0f, look_.fade});
     if (text.text().empty() || c.a == 0) return;
     const Quad q = quadOf(node);
     const float scale = drawBox_.scale();
@@ -651,6 +692,21 @@ void SdlBackend::drawText(const Node& node, const Text& text) {
             SDL_RenderCopyExF(renderer_, sheet->texture, src, &box, q.angle, &pivot, SDL_FLIP_NONE);
         }
     }
+}
+
+// The keyboard focus: a bright frame around the focused control.
+void SdlBackend::drawFocus() {
+    Control* control = world_.focusedControl();
+    if (!control || !control->isActiveAndEnabled()) return;
+    const Quad q = quadOf(control->node());
+    const PixelRect r = drawBox_.toPixels(q.cx - q.w * 0.5f, q.cy - q.h * 0.5f, q.w, q.h);
+    const float t = std::max(2.0f, std::round(3.0f * drawBox_.scale()));
+    SDL_SetRenderDrawColor(renderer_, 255, 214, 64, 255);
+    const SDL_FRect sides[4] = {{r.x - t, r.y - t, r.w + 2 * t, t},
+                                {r.x - t, r.y + r.h, r.w + 2 * t, t},
+                                {r.x - t, r.y, t, r.h},
+                                {r.x + r.w, r.y, t, r.h}};
+    SDL_RenderFillRectsF(renderer_, sides, 4);
 }
 
 // The caret of the focused text field: a thin bar after the character before it, blinking.

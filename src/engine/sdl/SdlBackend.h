@@ -94,6 +94,9 @@ private:
     void drawPanel(const Node& node, const Panel& panel);
     void drawText(const Node& node, const Text& text);
     void drawCaret();
+    void drawFocus();
+    void drawOwn(const Node& node);
+    void drawChildren(const Node& node, const SDL_Rect& clip);
     void warnOnce(std::string key, const std::string& line);
 
     SdlOptions options_;
@@ -127,6 +130,7 @@ private:
         long lastFrame = 0;
     };
     std::unordered_map<NodeId, CachedDrawing> cached_;
+    Look look_{};  // the looks of the ancestors of the node being drawn
     bool drawingCache_ = false;
     long cacheRedraws_ = 0;
     std::set<std::string> warned_;
