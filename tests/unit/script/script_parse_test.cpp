@@ -28,9 +28,14 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         "expect Vacio\n"
         "shot out/lobby.png\n"
         "dump escena.json\n"
-        "quit");
+        "quit\n"
+        "hover Menu/Jugar\n"
+        "press Menu/Jugar\n"
+        "release\n"
+        "key 3\n"
+        "keyup L\n");
     ASSERT_FALSE(p.error) << p.error->why;
-    ASSERT_EQ(p.commands.size(), 14u);
+    ASSERT_EQ(p.commands.size(), 19u);
     const auto& c = p.commands;
     EXPECT_EQ(c[0].kind, K::click);
     EXPECT_EQ(c[0].name, "CanvasMain(Clone)/Menu/Jugar");
@@ -56,6 +61,13 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
     EXPECT_EQ(c[12].kind, K::dump);
     EXPECT_EQ(c[13].kind, K::quit);
     EXPECT_EQ(c[13].line, 16);
+    EXPECT_EQ(c[14].kind, K::hover);
+    EXPECT_EQ(c[14].name, "Menu/Jugar");
+    EXPECT_EQ(c[15].kind, K::press);
+    EXPECT_EQ(c[16].kind, K::release);
+    EXPECT_EQ(c[17].key, Key::Num3);
+    EXPECT_EQ(c[18].kind, K::keyup);
+    EXPECT_EQ(c[18].key, Key::L);
 }
 
 TEST(ScriptParse, TheFirstBadLineIsNamedAndNothingRuns) {
@@ -71,8 +83,12 @@ TEST(ScriptParse, TheFirstBadLineIsNamedAndNothingRuns) {
         {"drag A", 1, "drag needs two node names"},
         {"drag A B C", 1, "drag needs two node names"},
         {"type", 1, "type needs the text"},
-        {"key Space", 1, "key wants Escape, Enter or Tab"},
-        {"key", 1, "key wants Escape, Enter or Tab"},
+        {"key F1", 1, "key wants Escape, Enter, Tab"},
+        {"key", 1, "key wants Escape, Enter, Tab"},
+        {"keyup 6", 1, "keyup wants Escape"},
+        {"hover", 1, "hover needs a node name"},
+        {"press A B", 1, "press takes one node name"},
+        {"release now", 1, "release takes nothing"},
         {"wait", 1, "wait wants SECONDS"},
         {"wait -1", 1, "wait wants SECONDS"},
         {"wait 2s", 1, "wait wants SECONDS"},

@@ -261,11 +261,10 @@ TEST_P(OfertaTest, BidPanelEnablesOnlyTheContractsWithinTheNeed) {
         EXPECT_EQ(vista->ApuestaHabilitada(a), on) << "bid " << a;
         Node* b = &vista->botonApuesta(a)->node();
         if (a != 1) {
-            // A forbidden contract keeps its label, greyed, so the player sees what is missing.
+            // A forbidden contract keeps its label, drawn unavailable, so the player sees what is missing.
             Node* texto = b->findChild("Texto");
             EXPECT_TRUE(texto->activeSelf());
-            const engine::Color lit = vista->botonApuesta(1)->node().findChild("Texto")->text()->color();
-            EXPECT_EQ(texto->text()->color() == lit, on) << "bid " << a;
+            EXPECT_EQ(vista->botonApuesta(a)->state() == engine::Control::State::Unavailable, !on) << "bid " << a;
         }
         // A player's click reaches the controller only for an offered bid.
         mesa->apuestas.clear();
