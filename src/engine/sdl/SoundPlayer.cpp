@@ -2,18 +2,41 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 #include "engine/Log.h"
 
 namespace tapete::engine::sdl {
 
+namespace {
+
+constexpr const char* kSilent = "no sound device, running silent";
+
+// Whether opening audio can find anything: a sound server's socket, a sound card, or a driver the
+// person chose. Without one the audio library's probe prints its own lines for every device it
+// tries; looking first keeps the terminal to one line of ours.
+bool soundDeviceLikely() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
+    if (const char* run = SDL_getenv("XDG_RUNTIME_DIR"); run && *run)
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (fs::exists(fs::path(run) / socket, ec)) return true;
+    for (const auto& entry : fs::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 SoundPlayer::SoundPlayer(Resources& resources) : resources_(resources) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logLine(std::string("No audio device, playing without sound: ") + SDL_GetError());
+    if (!soundDeviceLikely() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logLine(kSilent);
         return;
     }
     initialisedAudio_ = true;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logLine(std::string("No audio device, playing without sound: ") + Mix_GetError());
+        logLine(kSilent);
         return;
     }
     Mix_AllocateChannels(16);

@@ -125,6 +125,9 @@ TEST(ScriptApp, ShotWritesThePictureOfTheWindow) {
     const auto s = app.correr("until CanvasMain(Clone)/Menu/Jugar 5\nshot " + png.string() + "\nquit\n", "");
     ASSERT_EQ(s.codigo, 0) << s.texto;
     ASSERT_TRUE(script_test::fs::exists(png)) << s.texto;
+    // The window opens quietly: with no sound device, one line of ours and none of the library's.
+    EXPECT_TRUE(lineasCon(s.texto, "ALSA").empty()) << s.texto;
+    EXPECT_LE(lineasCon(s.texto, "no sound device, running silent").size(), 1u) << s.texto;
 
     SDL_Surface* loaded = IMG_Load(png.string().c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();

@@ -550,7 +550,7 @@ TEST(SdlSound, WithoutAudioDeviceItLogsOnceAndStaysSilent) {
     else unsetenv("SDL_AUDIODRIVER");
     setLogSink({});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("No audio device"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0], "no sound device, running silent");
 }
 
 }  // namespace
