@@ -543,6 +543,7 @@ engine::Routine GameBots::HandheldGanadorManoCliente(int g) {
 
     recogiendocartas = true;
     if (vista_) {
+        vista_->RecordarBaza();
         Node* pila = vista_->canvaswin(vista_->PosicionDeAsiento(g));
         std::vector<Card*> volar;
         for (int p = 0; p < 4; ++p)

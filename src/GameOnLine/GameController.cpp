@@ -863,6 +863,7 @@ engine::Routine GameController::HandheldGanadorManoCliente(int g) {
     tablecards.clear();
     int volando = 0;
     if (vista_) {
+        vista_->RecordarBaza();
         Node* pila = vista_->canvaswin(vista_->PosicionDeAsiento(g));
         std::vector<Card*> volar;
         for (int p = 0; p < 4; ++p)

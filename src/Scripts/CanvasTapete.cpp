@@ -16,8 +16,7 @@ bool nombreEs(std::string_view nombre, std::string_view base) {
 }
 
 // The dragged object as a card the local player may play, or null (chat objects, other cards).
-Card* cartaSoltada(engine::PointerEvent& e) {
-    engine::Node* arrastrado = e.pointerDrag;
+Card* cartaSoltada(engine::Node* arrastrado) {
     if (!arrastrado || EsObjetoDeChat(arrastrado->name())) return nullptr;
     Card* carta = arrastrado->getBehaviour<Card>();
     if (!carta || carta->EnVuelo()) return nullptr;
@@ -31,8 +30,10 @@ Card* cartaSoltada(engine::PointerEvent& e) {
 
 bool EsObjetoDeChat(std::string_view nombre) { return nombreEs(nombre, "ChatBox") || nombreEs(nombre, "ChatEmoji"); }
 
-void CanvasTapete::onDrop(engine::PointerEvent& e) {
-    Card* carta = cartaSoltada(e);
+void CanvasTapete::onDrop(engine::PointerEvent& e) { Soltar(e.pointerDrag); }
+
+void CanvasTapete::Soltar(engine::Node* arrastrado) {
+    Card* carta = cartaSoltada(arrastrado);
     engine::Node* destino = canvascard0.get();
     if (!carta || !destino) return;
     ControladorMesa* c = controlador();

@@ -22,6 +22,8 @@ public:
     ControladorMesa* gamebots = nullptr;
 
     void onDrop(engine::PointerEvent& e) override;
+    // What a drop of this object here does (the keyboard plays a picked card through it too).
+    void Soltar(engine::Node* arrastrado);
 
 private:
     ControladorMesa* controlador() const { return gamecontrolleronline ? gamecontrolleronline : gamebots; }

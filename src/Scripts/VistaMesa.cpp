@@ -495,6 +495,132 @@ void VistaMesa::MostrarCantesPosibles(bool posibles) {
         if (auto* b = n ? n->getBehaviour<engine::Button>() : nullptr) b->setLooksAvailable(posibles);
 }
 
+// --- keyboard and the last trick
+
+namespace {
+// The other cards of the hand while one is picked, and the last trick over the table.
+constexpr engine::Look kNoElegida{0.6f, 1.0f};
+constexpr engine::Look kUltimaBazaLook{1.0f, 0.7f};
+
+std::vector<Node*> cartasEn(Node* area) {
+    std::vector<Node*> out;
+    if (!area) return out;
+    for (std::size_t i = 0; i < area->childCount(); ++i) {
+        Node* c = area->child(i);
+        if (c->activeSelf() && !c->destroyPending() && c->getBehaviour<CustomImageCard>()) out.push_back(c);
+    }
+    return out;
+}
+}  // namespace
+
+void VistaMesa::start() {
+    engine::World& w = world();
+    teclas_ = w.onKey.subscribe([this](engine::Key k) { tecla(k); });
+    sueltas_ = w.onKeyReleased.subscribe([this](engine::Key k) {
+        if (k != engine::Key::L) return;
+        verPorTecla_ = false;
+        MostrarUltimaBaza(verPorPila_);
+    });
+    pulsaciones_ = w.onPointerPressed.subscribe([this](Vec2 p) { pulsado(p); });
+    liberaciones_ = w.onPointerReleased.subscribe([this](Vec2) {
+        if (!verPorPila_) return;
+        verPorPila_ = false;
+        MostrarUltimaBaza(verPorTecla_);
+    });
+}
+
+void VistaMesa::onDestroy() {
+    teclas_.reset();
+    sueltas_.reset();
+    pulsaciones_.reset();
+    liberaciones_.reset();
+}
+
+void VistaMesa::tecla(engine::Key k) {
+    if (!node().activeInHierarchy()) return;
+    switch (k) {
+        case engine::Key::Num1: ElegirCarta(0); break;
+        case engine::Key::Num2: ElegirCarta(1); break;
+        case engine::Key::Num3: ElegirCarta(2); break;
+        case engine::Key::Num4: ElegirCarta(3); break;
+        case engine::Key::Num5: ElegirCarta(4); break;
+        case engine::Key::Enter: JugarCartaElegida(); break;
+        case engine::Key::L:
+            verPorTecla_ = true;
+            MostrarUltimaBaza(true);
+            break;
+        default: break;
+    }
+}
+
+void VistaMesa::pulsado(Vec2 p) {
+    if (!node().activeInHierarchy()) return;
+    // The pointer takes over from the keys: no card stays picked.
+    if (elegida_) {
+        elegida_ = {};
+        marcarElegida();
+    }
+    for (int i = 0; i < 4; ++i)
+        if (Node* pila = canvaswin(i); pila && pila->activeInHierarchy() && pila->worldRect().contains(p)) {
+            verPorPila_ = true;
+            MostrarUltimaBaza(true);
+            return;
+        }
+}
+
+void VistaMesa::ElegirCarta(int lugar) {
+    const std::vector<Node*> mano = cartasEn(canvasplayer(0));
+    Node* c = lugar >= 0 && lugar < static_cast<int>(mano.size()) ? mano[lugar] : nullptr;
+    auto* cara = c ? c->getBehaviour<CustomImageCard>() : nullptr;
+    elegida_ = NodeRef(cara && cara->mia ? c : nullptr);
+    // Enter now plays the card, not a button that had the focus.
+    if (elegida_) world().setFocusedControl(nullptr);
+    marcarElegida();
+}
+
+void VistaMesa::marcarElegida() {
+    Node* elegida = elegida_.get();
+    for (Node* c : cartasEn(canvasplayer(0))) c->setLook(elegida && c != elegida ? kNoElegida : engine::Look{});
+}
+
+void VistaMesa::JugarCartaElegida() {
+    Node* c = elegida_.get();
+    elegida_ = {};
+    marcarElegida();
+    if (!c || c->parent() != canvasplayer(0)) return;
+    if (Node* zona = tapete_.get())
+        if (auto* t = zona->getBehaviour<CanvasTapete>()) t->Soltar(c);
+}
+
+void VistaMesa::RecordarBaza() {
+    for (int p = 0; p < 4; ++p) {
+        ultimas_[p].reset();
+        for (Node* c : cartasEn(canvascard(p)))
+            if (auto* cara = c->getBehaviour<CustomImageCard>()) ultimas_[p] = cara->cardfront;
+    }
+    pintarUltimaBaza();
+    MostrarUltimaBaza(verPorTecla_ || verPorPila_);  // asked for before this trick was collected
+}
+
+void VistaMesa::pintarUltimaBaza() {
+    for (int p = 0; p < 4; ++p) {
+        Node* n = ultimabaza_ ? ultimabaza_->findChild(nombreNumerado(nm::kUltimaCarta, p)) : nullptr;
+        if (!n) continue;
+        n->setActive(ultimas_[p].has_value());
+        if (ultimas_[p]) n->setImage(ultimas_[p]->sheet, ultimas_[p]->sprite);
+    }
+}
+
+void VistaMesa::MostrarUltimaBaza(bool visible) {
+    const bool hay = std::any_of(std::begin(ultimas_), std::end(ultimas_), [](const auto& c) { return c.has_value(); });
+    if (Node* u = ultimabaza_.get()) u->setActive(visible && hay);
+}
+
+bool VistaMesa::UltimaBazaVisible() const {
+    Node* u = ultimabaza_.get();
+    return u && u->activeSelf();
+}
+
 // --- voice
 
 void VistaMesa::ReproducirVoz(std::string_view clip, int voz) {
@@ -520,6 +646,10 @@ void VistaMesa::QuitarCartas() {
         vaciar(canvasplayer(p));
         vaciar(canvaswin(p));
     }
+    elegida_ = {};
+    for (auto& c : ultimas_) c.reset();
+    pintarUltimaBaza();
+    MostrarUltimaBaza(false);
 }
 
 void VistaMesa::SetControlador(ControladorMesa& c) {
@@ -742,6 +872,22 @@ VistaMesa& BuildTableView(Node& root) {
         v.botones_[Reglas::kPaso] = &paso.node();
         p.setActive(false);
         v.panelapuesta_ = &p;
+    }
+
+    // The last trick, shown on request over the trick areas.
+    {
+        Node& u = nodo(root, nm::kUltimaBaza, kCentroBazas, {400, 350});
+        // Dark enough that the trick now in play does not show through.
+        u.setPanel({8, 28, 16, 255});
+        for (int p = 0; p < 4; ++p) {
+            const std::string nc = nombreNumerado(nm::kUltimaCarta, p);
+            Node& c = nodo(u, nc.c_str(), kBaza[p], kCarta);
+            c.setLook(kUltimaBazaLook);
+            c.setActive(false);
+        }
+        apagarHits(u);
+        u.setActive(false);
+        v.ultimabaza_ = &u;
     }
 
     // Error display.

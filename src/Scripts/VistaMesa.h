@@ -7,6 +7,7 @@
 // Seats are the table's own seats (0-3). Operations "by seat" map them with myposicion
 // (setMyposicion, default 0); those "by position" / "by panel" take screen positions and panel
 // numbers directly (AsientosMesa.h).
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class ControladorMesa;
 namespace nombresmesa {
 inline constexpr const char* kMainCanvas = "CanvasJuego";
 inline constexpr const char* kPrimerPlano = "canvasprimerplano";
+inline constexpr const char* kUltimaBaza = "ultimabaza";          // the last trick, while asked for
+inline constexpr const char* kUltimaCarta = "UltimaCarta";        // + position 0..3, under it
 inline constexpr const char* kPlayer = "CanvasPlayer";            // + position 0..3
 inline constexpr const char* kCard = "CanvasCard";                // + position 0..3
 inline constexpr const char* kWin = "CanvasWin";                  // + position 0..3
@@ -191,6 +194,23 @@ public:
     // the bidding and the result. They take presses either way: the host's refusal still shows.
     void MostrarCantesPosibles(bool posibles);
 
+    // --- keyboard: keys 1-5 pick the card in that place of the local hand (the rest dim), Enter
+    // plays it through the drop area over the trick area, as a drag onto it does.
+    void ElegirCarta(int lugar);  // 0-based; a place with no card picks nothing
+    engine::Node* cartaElegida() const { return elegida_.get(); }
+    void JugarCartaElegida();
+
+    // --- last trick: the host calls RecordarBaza as it starts collecting a trick (the four trick
+    // areas still hold it). While a pile is pressed or L is held it shows in the middle, faded,
+    // each card at its player's place. A new game forgets it.
+    void RecordarBaza();
+    void MostrarUltimaBaza(bool visible);
+    bool UltimaBazaVisible() const;
+    engine::Node* ultimabaza() const { return ultimabaza_.get(); }
+
+    void start() override;
+    void onDestroy() override;
+
     // --- voice: the clip ("paso", "solo", "varnela", "quintola", "las40", "oros20" ...) in
     // voice 0 or 1 (anything else plays voice 0), as a sound object that removes itself.
     void ReproducirVoz(std::string_view clip, int voz);
@@ -208,6 +228,10 @@ public:
 private:
     friend VistaMesa& BuildTableView(engine::Node& root);
     engine::Routine ocultarError();
+    void tecla(engine::Key k);
+    void pulsado(engine::Vec2 p);
+    void marcarElegida();
+    void pintarUltimaBaza();
     void equipar(Card& carta) const;
 
     ControladorMesa* controladorOnline_ = nullptr;
@@ -223,6 +247,11 @@ private:
     engine::NodeRef puntosbazas_[2], puntosobazas_[2];  // [0] Rojo, [1] Azul
     engine::NodeRef botones_[6];  // by bid value (0, 3 unused)
     engine::NodeRef cantar20_, cantar40_, revancha_, salir_;
+    engine::NodeRef elegida_, ultimabaza_;
+    std::optional<engine::Image> ultimas_[4];  // the last trick's faces, by position
+    bool verPorTecla_ = false;
+    bool verPorPila_ = false;
+    engine::Subscription teclas_, sueltas_, pulsaciones_, liberaciones_;
 };
 
 // Builds every element of a table screen under `root` (sized 1280 x 720 at the screen centre),

@@ -46,6 +46,7 @@ void dumpInto(const Node& n, nlohmann::ordered_json& out) {
         j["text"] = n.text() ? nlohmann::ordered_json(n.text()->text()) : nlohmann::ordered_json(nullptr);
         j["position"] = {n.position().x, n.position().y};
         j["size"] = {n.worldRect().w, n.worldRect().h};
+        if (const engine::Image* i = n.image()) j["image"] = {i->sheet, i->sprite};
         // A control's state as drawn (hovered, pressed, unavailable); absent while plain.
         if (!(n.look() == engine::Look{})) j["look"] = {n.look().shade, n.look().fade};
         out.push_back(std::move(j));

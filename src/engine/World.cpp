@@ -556,6 +556,7 @@ void World::pointerDown(Vec2 p) {
   refreshLooks(pointer_.click.get());
   PointerEvent e = makeEvent(p, hit);
   sendTo<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+  onPointerPressed.invoke(p);
 }
 
 void World::pointerMove(Vec2 p) {
@@ -618,6 +619,7 @@ void World::pointerUp(Vec2 p) {
   refreshLooks(released);
   // A click may have opened or closed a screen: what is under the pointer now.
   setHover(handlerNode<PointerClickHandler>(hitTest(p)));
+  onPointerReleased.invoke(p);
 }
 
 void World::wheel(Vec2 p, float dy) {

@@ -123,6 +123,10 @@ class World {
   // steps), and keys let go.
   Signal<Key> onKey;
   Signal<Key> onKeyReleased;
+  // Every press and release, wherever it lands: a view that reacts to presses over areas its
+  // pieces cover (a pile of cards) without taking the press from them.
+  Signal<Vec2> onPointerPressed;
+  Signal<Vec2> onPointerReleased;
 
   // Pointer state of the controls, for their looks: the control node under the pointer, and the
   // one held down (while the pointer stays over it).
