@@ -27,7 +27,8 @@ void ConexionCarga::Abrir(std::function<void(bool)> listo) {
 void ConexionCarga::Leer() {
   auto self = shared_from_this();
   ws_.async_read(buf_, [self](beast::error_code ec, std::size_t) {
-    if (ec) return self->Fin();
+    // A frame read just before Cerrar() must not reach a listener that is gone.
+    if (ec || self->fin_) return self->Fin();
     const auto d = self->buf_.data();
     const std::string t(static_cast<const char*>(d.data()), d.size());
     self->buf_.consume(d.size());
