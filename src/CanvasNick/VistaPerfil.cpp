@@ -1,6 +1,7 @@
 #include "CanvasNick/VistaPerfil.h"
 
 #include "CanvasMain/MenuStyle.h"
+#include "Scripts/BotonConsentimiento.h"
 #include "PopUp/PopUpStyle.h"
 #include "engine/Types.h"
 
@@ -61,6 +62,7 @@ Node& botonConsentimiento(Node& parent, Vec2 at) {
     auto& b = menustyle::addButton(parent, "GDPR", "Privacidad");
     popupstyle::resizeButton(b.node(), {260, 60}, 28);
     b.node().setLocalPosition(at);
+    b.node().addBehaviour<BotonConsentimiento>();
     return b.node();
 }
 

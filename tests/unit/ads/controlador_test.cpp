@@ -1,6 +1,7 @@
 // The ads controller over the desktop stand-in: the consent flow at start, the banner, the
 // interstitial with its retries, and the fallback to a house-ad panel.
 #include "Anuncios.h"
+#include "CanvasNick/CanvasNickNew.h"
 
 namespace tapete::prueba {
 namespace {
@@ -164,6 +165,69 @@ TEST_F(Anuncios, AFailedLoadThatANewerRequestSupersededStartsNoRetry) {
     EXPECT_EQ(sdk->counts().interstitialLoads, 2);
     EXPECT_NE(publicidad->interstitial, nullptr);
     EXPECT_EQ(publicidad->reloadInterstitial, 0);
+}
+
+}  // namespace
+}  // namespace tapete::prueba
+
+namespace tapete::prueba {
+namespace {
+
+// The profile screen's consent button, by the answer to the screen's own consent update.
+TEST_F(Anuncios, TheProfileConsentButtonFollowsTheConsentUpdate) {
+    struct Caso {
+        const char* nombre;
+        bool falla;
+        bool formulario;
+    };
+    for (const Caso caso : {Caso{"update error: stays, does nothing", true, true},
+                            Caso{"no form: removed", false, false}, Caso{"a form: asks again", false, true}}) {
+        SCOPED_TRACE(caso.nombre);
+        engine::World w;
+        engine::HeadlessBackend b(w);
+        platform::AppServices::install(w, store, reloj, azar, options);
+        registerCanvasNickTemplates(w);
+        auto c = Config();
+        c.consentUpdateFails = caso.falla;
+        c.formAvailable = caso.formulario;
+        c.status = ads::ConsentStatus::NotRequired;
+        auto owned = std::make_unique<ads::DesktopAds>(w, c);
+        ads::DesktopAds* s = owned.get();
+        ControladorAdmob::install(w, std::move(owned), ads::desktopAdSettings());
+        auto hasta = [&](const std::function<bool()>& listo) {
+            for (int i = 0; i < 20000 && !listo(); ++i) {
+                b.step(dt);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            return listo();
+        };
+        b.step(dt);
+        ASSERT_NE(w.instantiate("CanvasNick"), nullptr);
+        ASSERT_TRUE(hasta([&] { return s->counts().consentUpdates == 2 && s->pending() == 0; }));
+        engine::Node* gdpr = w.find("CanvasNick(Clone)/GDPR");
+        EXPECT_EQ(gdpr != nullptr, caso.formulario) << "only a form keeps the button";
+        if (!gdpr) continue;
+        const int mostrados = s->counts().formsShown;
+        b.click(gdpr->position(), dt);
+        ASSERT_TRUE(hasta([&] { return s->pending() == 0; }));
+        EXPECT_EQ(s->counts().consentUpdates, caso.falla ? 2 : 3);
+        ASSERT_TRUE(hasta([&] { return s->counts().formsShown == mostrados + (caso.falla ? 0 : 1); }));
+    }
+}
+
+TEST_F(Anuncios, AConsentAnswerAfterTheProfileClosedTouchesNothing) {
+    auto c = Config();
+    c.status = ads::ConsentStatus::NotRequired;
+    c.formAvailable = false;
+    Arrancar(c);
+    registerCanvasNickTemplates(world);
+    engine::Node* perfil = world.instantiate("CanvasNick");
+    ASSERT_NE(perfil, nullptr);
+    Paso();  // the screen asks
+    world.destroy(*perfil);
+    Paso();
+    ASSERT_TRUE(Tranquilo());  // the answer ("no form: remove the button") finds no screen
+    EXPECT_EQ(world.find("CanvasNick(Clone)"), nullptr);
 }
 
 }  // namespace
