@@ -9,6 +9,7 @@
 #include "CanvasNick/ControllerNick.h"
 #include "CanvasNick/VistaPerfil.h"
 #include "PopUp/PopUpStyle.h"
+#include "Scripts/ControladorAdmob.h"
 #include "engine/Button.h"
 #include "engine/ScrollList.h"
 #include "platform/AppServices.h"
@@ -38,6 +39,7 @@ void MostrarAvatar(Node& imagen, std::string_view idavatar) {
 // --- the profile
 
 void CanvasNickNew::awake() {
+    AdModController = ControladorAdmob::find(world());
     if (auto* servicios = platform::AppServices::find(world())) loadForCanvasNickNew(yo, servicios->store());
     nameback = yo.name;
 }
@@ -87,6 +89,16 @@ void CanvasNickNew::VozCambiada() {
 }
 
 void CanvasNickNew::Volver() { AbrirPantalla(CanvasMain); }
+
+void CanvasNickNew::IrAPlayStore() {
+    auto* servicios = platform::AppServices::find(world());
+    platform::AppStoreLink* tienda = servicios ? servicios->storeLink() : nullptr;
+    if (!tienda || !AdModController) {
+        platform::logLine("profile: no app-store link or package identifier in this run");
+        return;
+    }
+    tienda->open(AdModController->ajustes().packageId);
+}
 void CanvasNickNew::EditarNick() { AbrirPantalla(CanvasEditor); }
 
 void CanvasNickNew::AbrirPantalla(const std::string& plantilla) {
@@ -203,10 +215,13 @@ void registerPerfil(engine::World& world) {
         });
 
         // The other ways, along the bottom.
-        boton(root, "EditarNick", "Editor de nick", {300, 60}, {-170, 250}).onClick.addListener([&perfil] {
+        boton(root, "EditarNick", "Editor de nick", {300, 60}, {-340, 250}).onClick.addListener([&perfil] {
             perfil.EditarNick();
         });
-        perfil.gdpr = &vistaperfil::botonConsentimiento(root, {170, 250});
+        perfil.gdpr = &vistaperfil::botonConsentimiento(root, {0, 250});
+        boton(root, "IrAPlayStore", "Valorar la app", {300, 60}, {340, 250}).onClick.addListener([&perfil] {
+            perfil.IrAPlayStore();
+        });
     });
 }
 

@@ -22,6 +22,8 @@ namespace tapete {
 inline constexpr std::array<const char*, 2> kVozIcono{"male", "female"};
 inline constexpr std::array<const char*, 2> kVozTexto{"Voz Masculina", "Voz Femenina"};
 
+class ControladorAdmob;
+
 class CanvasNickNew final : public engine::Behaviour {
 public:
     static constexpr std::string_view kTemplate = "CanvasNick";
@@ -43,6 +45,7 @@ public:
     engine::TextField* input = nullptr;
     engine::Node* gdpr = nullptr;
     engine::Node* fondoInput = nullptr;  // the nick field's background
+    ControladorAdmob* AdModController = nullptr;  // by its tag; null in a run without ads
 
     void awake() override;  // the record from the store
     void start() override;  // binds the nick answers and shows the profile
@@ -53,6 +56,8 @@ public:
     void ChangeVoz();     // opens the voice picker
     void Volver();
     void EditarNick();    // the nick editor instead of this screen
+    // The app's own page in the app store, for the package identifier of the ads settings.
+    void IrAPlayStore();
     // Called by the pickers once they stored the choice.
     void AvatarCambiado();
     void VozCambiada();

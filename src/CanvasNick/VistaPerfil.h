@@ -19,8 +19,7 @@ engine::TextField& campoNick(engine::Node& parent, engine::Vec2 at);
 engine::Node& texto(engine::Node& parent, const std::string& name, const std::string& text, engine::Vec2 size,
                     engine::Vec2 at, float font);
 
-// The consent button "GDPR" (BotonConsentimiento). Until the ads controller answers about consent
-// it stays in place and does nothing.
+// The consent button "GDPR"; what a press does follows the consent update (BotonConsentimiento).
 engine::Node& botonConsentimiento(engine::Node& parent, engine::Vec2 at);
 
 }  // namespace tapete::vistaperfil
