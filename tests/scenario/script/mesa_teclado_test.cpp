@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppGuion.h"
+#include "Reglas/Apuesta.h"
 #include "Reglas/Carta.h"
 
 using script_test::AppGuion;
@@ -42,41 +43,44 @@ TEST(MesaTeclado, AWholeOfflineGameIsPlayedWithTheKeyboardAlone) {
     std::string guion =
         "until CanvasMain(Clone)/Menu/Jugar 5\n"
         "key Tab\n"
+        "dump " + (app.dir / "menu.json").string() + "\n"
         "key Enter\n"
         "until Jugar(Clone)/Opciones/Bots 2\n"
         "key Tab\n"
         "key Tab\n"
         "key Enter\n"
-        "until GameBots(Clone)/panelapuesta 30\n"
-        // Up from no focus: the last control a person could press, the pass control.
-        "key Up\n"
-        "dump " + (app.dir / "puja.json").string() + "\n"
-        "key Enter\n";
-    // Cards by place, over and over: a card out of turn snaps back, one the rules refuse comes back.
-    for (int vuelta = 0; vuelta < 25; ++vuelta)
+        "until GameBots(Clone) 2\n";
+    // Over and over: Up from no focus reaches the last control a person could press (the pass
+    // control while the bid panel is up, else a song button, which the host refuses or sings),
+    // Enter presses it; then each place of the hand is picked and played: a card out of turn
+    // snaps back, one the rules refuse comes back.
+    for (int vuelta = 0; vuelta < 25; ++vuelta) {
+        guion += "key Up\nkey Enter\n";
         for (int lugar = 1; lugar <= 5; ++lugar) guion += "key " + std::to_string(lugar) + "\nkey Enter\nwait 0.05\n";
+    }
     guion += "quit\n";
     const auto traza = app.dir / "traza.jsonl";
     const auto s = app.correr(guion, "--headless --speed 4 --frames 7200 --trace " + traza.string());
     ASSERT_EQ(s.codigo, 0) << s.texto;
 
-    const auto puja = leerDump(app.dir / "puja.json");
-    EXPECT_TRUE(nodoDe(puja, "GameBots(Clone)/panelapuesta/Paso").contains("look")) << "the focus is drawn";
+    const auto menu = leerDump(app.dir / "menu.json");
+    EXPECT_TRUE(nodoDe(menu, "CanvasMain(Clone)/Menu/Jugar").contains("look")) << "the focus is drawn";
 
-    int pujas = 0, cartas = 0, resultados = 0, companeroDe = -1;
-    for (const json& e : leerLineas(traza)) {
+    int pujas = 0, cartas = 0, resultados = 0;
+    bool fuera = false;
+    for (const json& e : leerLineas(traza)) {  // the first game
+        if (e["ev"] == "result" && ++resultados) break;
         if (e["ev"] == "bid" && e["seat"] == 0) {
             ++pujas;
             EXPECT_EQ(e["bid"], 1);  // the pass the keys chose
         }
-        if (e["ev"] == "contract") companeroDe = (e["declarer"].get<int>() + 2) % 4;
-        if (e["ev"] == "play" && e["seat"] == 0 && resultados == 0) ++cartas;
-        if (e["ev"] == "result") ++resultados;
+        if (e["ev"] == "contract") fuera = Reglas::SeQuedaFuera(0, e["contract"], e["declarer"]);
+        if (e["ev"] == "play" && e["seat"] == 0) ++cartas;
     }
-    EXPECT_EQ(pujas, 1);
-    ASSERT_GE(resultados, 1) << s.texto;
+    EXPECT_LE(pujas, 1);  // a bot's "Quintola" before the local turn ends the bidding unasked
+    ASSERT_EQ(resultados, 1) << s.texto;
     // The local player plays all five unless it sits out as the declarer's partner.
-    EXPECT_EQ(cartas, companeroDe == 0 ? 0 : 5);
+    EXPECT_EQ(cartas, fuera ? 0 : 5);
 }
 
 // Hold L: the first trick collected shows in the middle, each card at its player's place; let go:
