@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -145,44 +147,34 @@ TEST(ScriptApp, ShotWritesThePictureOfTheWindow) {
     EXPECT_GT(colores.size(), 50u);
 }
 
-// The red, green and blue of one pixel of a PNG the app wrote, summed: how light it is there.
-int luz(const script_test::fs::path& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.string().c_str());
-    if (!loaded) return -1;
-    SDL_Surface* px = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!px) return -1;
-    const Uint32 v = static_cast<const Uint32*>(px->pixels)[y * (px->pitch / 4) + x];
-    SDL_FreeSurface(px);
-    return static_cast<int>(((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255));
-}
-
-// A menu button as drawn: plain, under the pointer, held down, and after the pointer has gone.
-TEST(ScriptApp, AButtonIsDrawnDifferentlyUnderThePointerAndWhileHeld) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no display (./test runs the suite under Xvfb)";
+// A menu button's drawn look (shade, fade in the dump): plain, under the pointer, held down, and
+// once the held pointer has moved off it. The pixels of each look are checked on a real window
+// by the engine's window tests.
+TEST(ScriptApp, AButtonLooksDifferentUnderThePointerAndWhileHeld) {
     AppGuion app;
     const std::string b = "CanvasMain(Clone)/Menu/Estadisticas";
-    auto png = [&](const char* n) { return app.dir / (std::string(n) + ".png"); };
+    auto dump = [&](const char* n) { return (app.dir / (std::string(n) + ".json")).string(); };
     const auto s = app.correr("until " + b + " 5\n"
-                              "shot " + png("plano").string() + "\n"
+                              "dump " + dump("plano") + "\n"
                               "hover " + b + "\n"
-                              "shot " + png("encima").string() + "\n"
+                              "dump " + dump("encima") + "\n"
                               "press " + b + "\n"
-                              "shot " + png("pulsado").string() + "\n"
+                              "dump " + dump("pulsado") + "\n"
                               "hover CanvasMain(Clone)/Menu/Salir\n"
-                              "shot " + png("fuera").string() + "\n"
-                              "quit\n",
-                              "");
+                              "dump " + dump("fuera") + "\n"
+                              "quit\n");
     ASSERT_EQ(s.codigo, 0) << s.texto;
-    // The face of the button, left of its label (the menu's buttons are 360 wide at x 640).
-    const int x = 500;
-    const int y = 429;
-    const int plano = luz(png("plano"), x, y);
-    ASSERT_GT(plano, 0);
-    EXPECT_LT(luz(png("encima"), x, y), plano);
-    EXPECT_LT(luz(png("pulsado"), x, y), luz(png("encima"), x, y));
-    EXPECT_EQ(luz(png("fuera"), x, y), plano);
+    auto sombra = [&](const char* n) {
+        std::ifstream in(dump(n));
+        for (const auto& nodo : nlohmann::json::parse(in))
+            if (nodo["path"] == b) return nodo.contains("look") ? nodo["look"][0].get<double>() : 1.0;
+        ADD_FAILURE() << b << " is not in " << n;
+        return -1.0;
+    };
+    EXPECT_EQ(sombra("plano"), 1.0);
+    EXPECT_LT(sombra("encima"), 1.0);
+    EXPECT_LT(sombra("pulsado"), sombra("encima"));
+    EXPECT_EQ(sombra("fuera"), 1.0);
 }
 
 }  // namespace

@@ -452,6 +452,63 @@ TEST_F(SdlWindow, TurnsSdlEventsIntoWorldEvents) {
     SDL_SetEventFilter(nullptr, nullptr);
 }
 
+// The window's own mouse events reach a button, and each state is drawn: darker under the pointer,
+// darker still while held, dim when it cannot act.
+TEST_F(SdlWindow, AButtonIsDrawnByItsState) {
+    // Windows of tests running beside this one move under the real pointer; only our events count.
+    constexpr Uint32 kOurMouse = 7;
+    SDL_SetEventFilter(
+        [](void*, SDL_Event* e) {
+            const bool mouse = e->type == SDL_MOUSEMOTION || e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP;
+            const Uint32 which = e->type == SDL_MOUSEMOTION ? e->motion.which : e->button.which;
+            return mouse && which != kOurMouse ? 0 : 1;
+        },
+        nullptr);
+    Node& n = place("Boton", {100, 100, 200, 80});
+    n.setPanel({240, 240, 240, 255});
+    Button& b = n.addBehaviour<Button>();
+    backend->step(1.0 / 60);
+    auto light = [&] {
+        Pixels px(backend->capture());
+        const SDL_Color c = px.at(200, 140);
+        return c.r + c.g + c.b;
+    };
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = kOurMouse;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.which = kOurMouse;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        e.motion.windowID = SDL_GetWindowID(backend->window());
+        SDL_PushEvent(&e);
+        backend->step(1.0 / 60);
+    };
+    const int plain = light();
+    mouse(SDL_MOUSEMOTION, 200, 140);
+    const int hovered = light();
+    mouse(SDL_MOUSEBUTTONDOWN, 200, 140);
+    const int held = light();
+    mouse(SDL_MOUSEBUTTONUP, 200, 140);
+    mouse(SDL_MOUSEMOTION, 900, 600);
+    const int away = light();
+    b.setInteractable(false);
+    backend->step(1.0 / 60);
+    const int dead = light();
+    SDL_SetEventFilter(nullptr, nullptr);
+
+    EXPECT_LT(hovered, plain);
+    EXPECT_LT(held, hovered);
+    EXPECT_EQ(away, plain);
+    EXPECT_LT(dead, plain);
+}
+
 TEST_F(SdlWindow, OneFingerIsThePointerAndTouchIsNotCountedTwice) {
     Node& area = place("Area", {0, 0, 1280, 720});
     auto& recorder = area.addBehaviour<PointerRecorder>();
