@@ -15,8 +15,9 @@
 // - Months are "yyyyMM" texts. A player is ranked in a month once it has scored points in
 //   it; ties are ordered by player id, so every store and every caller sees one order.
 // - A month's winner is recorded at most once, whoever asks and however often.
-// - The PostgreSQL store reports a lost connection as StoreError::unavailable and connects
-//   again on the next call.
+// - The PostgreSQL store reports a lost or missing connection as StoreError::unavailable at
+//   once, never waiting for an unreachable database; its own thread connects again behind the
+//   callers, pausing longer after each failed attempt (up to 8 s).
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,8 +3,12 @@
 // nick uniqueness is a unique index, so it holds across processes.
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,6 +24,9 @@ using namespace store_rules;
 
 constexpr const char* kUniqueViolation = "23505";
 constexpr const char* kConnectTimeoutSeconds = "5";
+// Pause after a failed attempt to connect again, doubling up to the longest.
+constexpr auto kFirstRetry = std::chrono::milliseconds(250);
+constexpr auto kLongestRetry = std::chrono::seconds(8);
 
 // Two servers starting at once must not both create the tables: the schema is made under a
 // transaction-scoped advisory lock (the number is ours, any fixed one would do).
@@ -69,15 +76,26 @@ std::string trimmed(const char* message) {
 class PostgresPlayerStore final : public PlayerStore {
 public:
     explicit PostgresPlayerStore(std::string url) : url_(std::move(url)) {}
-    ~PostgresPlayerStore() override { disconnect(); }
+    ~PostgresPlayerStore() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (connector_.joinable()) connector_.join();
+        disconnect();
+    }
 
-    // Connects and makes the schema; a message when that fails.
+    // Connects and makes the schema; a message when that fails. Afterwards a lost connection is
+    // made again by a thread of the store's own, never by a caller.
     std::optional<std::string> start() {
-        std::lock_guard lock(mutex_);
-        if (auto f = connect()) return f->message;
+        std::unique_lock lock(mutex_);
+        conn_ = openConnection(lastFailure_);
+        if (!conn_) return lastFailure_;
         Result r(PQexec(conn_, kSchema));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK && PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             return "PostgreSQL: cannot make the schema: " + trimmed(PQerrorMessage(conn_));
+        connector_ = std::thread([this] { reconnectWhenLost(); });
         return std::nullopt;
     }
 
@@ -223,21 +241,51 @@ private:
         return Done{};
     }
 
-    std::optional<StoreFailure> connect() {
+    // The live connection, or a failure at once: while the database is away callers (the game
+    // thread) must not wait for it; the connector thread tries again behind them.
+    std::optional<StoreFailure> connected() {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) return std::nullopt;
         disconnect();
+        wake_.notify_all();
+        return fail(StoreError::unavailable, "PostgreSQL: not connected (" + lastFailure_ + "); connecting again");
+    }
+
+    // The connector thread: whenever the connection is gone, opens a new one, pausing longer
+    // after each failed attempt.
+    void reconnectWhenLost() {
+        std::unique_lock lock(mutex_);
+        auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(kFirstRetry);
+        while (!stopping_) {
+            wake_.wait(lock, [&] { return stopping_ || !conn_; });
+            if (stopping_) break;
+            lock.unlock();
+            std::string why;
+            PGconn* opened = openConnection(why);
+            lock.lock();
+            if (opened) {
+                conn_ = opened;
+                pause = std::chrono::duration_cast<std::chrono::milliseconds>(kFirstRetry);
+                continue;
+            }
+            lastFailure_ = why;
+            wake_.wait_for(lock, pause, [&] { return stopping_; });
+            pause = std::min(pause * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kLongestRetry));
+        }
+    }
+
+    // A new connection, or none with `why` set; takes up to the connect timeout.
+    PGconn* openConnection(std::string& why) const {
         // The URL comes last, so a connect_timeout written in it wins over ours.
         const char* keys[] = {"connect_timeout", "dbname", nullptr};
         const char* values[] = {kConnectTimeoutSeconds, url_.c_str(), nullptr};
-        conn_ = PQconnectdbParams(keys, values, 1);
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-            auto f = fail(StoreError::unavailable,
-                          "PostgreSQL: cannot connect: " + trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory"));
-            disconnect();
-            return f;
+        PGconn* c = PQconnectdbParams(keys, values, 1);
+        if (c && PQstatus(c) == CONNECTION_OK) {
+            PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+            return c;
         }
-        PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
-        return std::nullopt;
+        why = "PostgreSQL: cannot connect: " + trimmed(c ? PQerrorMessage(c) : "out of memory");
+        if (c) PQfinish(c);
+        return nullptr;
     }
 
     void disconnect() {
@@ -246,9 +294,9 @@ private:
     }
 
     // Runs one statement with bound text parameters. A unique-index conflict sets *uniqueViolation
-    // when asked for; a lost connection is dropped, so the next call connects again.
+    // when asked for; a lost connection is dropped and the connector makes a new one.
     StoreResult<Result> run(const char* sql, const std::vector<std::string>& params, bool* uniqueViolation = nullptr) {
-        if (auto f = connect()) return *f;
+        if (auto f = connected()) return *f;
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const auto& p : params) values.push_back(p.c_str());
@@ -262,8 +310,10 @@ private:
         }
         auto f = fail(StoreError::unavailable, "PostgreSQL: " + trimmed(PQerrorMessage(conn_)));
         if (PQstatus(conn_) != CONNECTION_OK) {
-            f.message += " (connection lost; the next call connects again)";
+            f.message += " (connection lost; connecting again)";
+            lastFailure_ = "connection lost";
             disconnect();
+            wake_.notify_all();
         }
         return f;
     }
@@ -271,9 +321,13 @@ private:
     static int affected(const Result& r) { return std::atoi(PQcmdTuples(r.get())); }
     static std::int64_t integer(PGresult* res, int row, int col) { return std::strtoll(PQgetvalue(res, row, col), nullptr, 10); }
 
-    std::mutex mutex_;
+    std::mutex mutex_;  // guards all below
+    std::condition_variable wake_;
     std::string url_;
     PGconn* conn_ = nullptr;
+    std::string lastFailure_;  // why the last attempt to connect failed
+    bool stopping_ = false;
+    std::thread connector_;
 };
 
 }  // namespace

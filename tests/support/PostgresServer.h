@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ public:
     }
 
     ~PostgresServer() {
+        resume();
         if (running_) run({(bin_ / "pg_ctl").string(), "-D", data().string(), "-m", "immediate", "-w", "stop"});
         std::error_code ec;
         if (!root_.empty()) std::filesystem::remove_all(root_, ec);
@@ -115,7 +117,28 @@ public:
                                     database + "' AND pid <> pg_backend_pid()");
     }
 
+    // Freezes the postmaster (SIGSTOP): a new connection is accepted by the kernel and then never
+    // answered, as with a database host that has gone away. Connections open before stay.
+    bool pause() {
+        const pid_t pid = postmasterPid();
+        paused_ = pid > 0 && ::kill(pid, SIGSTOP) == 0;
+        if (!paused_) problem_ = "cannot stop the postmaster";
+        return paused_;
+    }
+    void resume() {
+        if (!paused_) return;
+        if (const pid_t pid = postmasterPid(); pid > 0) ::kill(pid, SIGCONT);
+        paused_ = false;
+    }
+
 private:
+    pid_t postmasterPid() const {
+        std::ifstream in(data() / "postmaster.pid");
+        long pid = 0;
+        in >> pid;
+        return static_cast<pid_t>(pid);
+    }
+
     std::filesystem::path data() const { return root_ / "data"; }
 
     void start() {
@@ -200,6 +223,7 @@ private:
 
     bool installed_ = false;
     bool running_ = false;
+    bool paused_ = false;
     std::string problem_;
     std::filesystem::path bin_;
     std::filesystem::path root_;

@@ -1,6 +1,8 @@
 // Two tapete-server processes on one real PostgreSQL share players and nicks.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Apps.h"
 #include "PostgresServer.h"
 
@@ -43,4 +45,54 @@ TEST(DosServidores, ShareAPlayerAndRefuseANickTakenOnTheOther) {
   d.name = "Otra";
   c.emitir("b", "ChangeNick", Registro(d));
   EXPECT_TRUE(c.esperar("b", "ChangeNickOK"));
+}
+
+TEST(BaseDeDatosAusente, TheServerAnswersAtOnceWhileItIsAwayAndUsesItAgainOnceBack) {
+  tapete::testing::PostgresServer pg;
+  if (!pg.installed()) GTEST_SKIP() << pg.problem();
+  ASSERT_TRUE(pg.running()) << pg.problem();
+  const auto url = pg.createDatabase("ausente");
+  ASSERT_FALSE(url.empty());
+  Servidor s({}, url);
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  auto a = Identificar(c, "a", s);
+  ASSERT_TRUE(a);
+
+  // The database host goes away: its connections drop and new ones are never answered.
+  ASSERT_TRUE(pg.dropConnections("ausente")) << pg.problem();
+  ASSERT_TRUE(pg.pause()) << pg.problem();
+
+  // Every nick change needs the store; each is refused, and all of them are answered well
+  // within what one wait for the frozen database per call would take (5 s each, a minute).
+  constexpr int kCambios = 12;
+  tapete::DataPlayer d;
+  for (int i = 0; i < kCambios; ++i) {
+    d.name = "Ausente" + std::to_string(i);
+    c.emitir("a", "ChangeNick", Registro(d));
+  }
+  const auto hasta = Reloj::now() + 20s;
+  for (int i = 0; i < kCambios; ++i) {
+    const auto queda = std::chrono::duration_cast<std::chrono::milliseconds>(hasta - Reloj::now());
+    ASSERT_TRUE(c.esperar("a", "ChangeNickError", std::max(queda, 1ms))) << i << "\n" << s.log().texto();
+  }
+  // The lobby, which needs no store, answers too.
+  c.emitir("a", "ShowMesas");
+  EXPECT_TRUE(c.esperar("a", "Mesas"));
+
+  pg.resume();
+  // Once the database is back the server uses it again on its own.
+  d.name = "Vuelta";
+  bool cambiado = false;
+  for (const auto fin = Reloj::now() + 30s; !cambiado && Reloj::now() < fin;) {
+    c.emitir("a", "ChangeNick", Registro(d));
+    const auto r = c.siguiente("a", 10s);
+    ASSERT_TRUE(r) << s.log().texto();
+    cambiado = r->nombre == "ChangeNickOK";
+    if (!cambiado) std::this_thread::sleep_for(100ms);  // the store reconnects on its own time
+  }
+  EXPECT_TRUE(cambiado) << s.log().texto();
+  auto otra = Identificar(c, "a2", s, a->id, a->token);
+  ASSERT_TRUE(otra);
+  EXPECT_EQ(otra->name, "Vuelta");
 }

@@ -2,6 +2,7 @@
 // several processes making the schema at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "PlayerStore.h"
@@ -30,7 +31,19 @@ protected:
     }
 };
 
-TEST_F(PostgresStore, LostConnectionIsReportedThenReplacedOnTheNextCall) {
+// Calls until one is not refused as unavailable (the store reconnects behind its callers).
+template <class Call>
+auto firstAvailable(Call call) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto r = call();
+    while (!r.ok() && r.error() == StoreError::unavailable && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = call();
+    }
+    return r;
+}
+
+TEST_F(PostgresStore, LostConnectionIsReportedThenReplacedBehindTheCaller) {
     auto store = openNew("lost_connection");
     ASSERT_TRUE(store);
     auto p = store->createPlayer();
@@ -42,10 +55,40 @@ TEST_F(PostgresStore, LostConnectionIsReportedThenReplacedOnTheNextCall) {
     EXPECT_EQ(during.error(), StoreError::unavailable);
     EXPECT_NE(during.failure().message.find("connection"), std::string::npos) << during.failure().message;
 
-    auto after = store->addMatchPoints(p->player.id, 10, "202601");
+    auto after = firstAvailable([&] { return store->addMatchPoints(p->player.id, 10, "202601"); });
     ASSERT_TRUE(after.ok()) << after.failure().message;
-    EXPECT_EQ(*after, 10) << "the failed call added nothing";
+    EXPECT_EQ(*after, 10) << "the failed calls added nothing";
     EXPECT_EQ(store->verifyPlayer(p->player.id, p->token)->puntos, 10);
+}
+
+TEST_F(PostgresStore, WhileTheDatabaseIsAwayCallsFailAtOnceAndItComesBackAfter) {
+    auto store = openNew("away");
+    ASSERT_TRUE(store);
+    auto p = store->createPlayer();
+    ASSERT_TRUE(p.ok());
+    ASSERT_TRUE(pg().dropConnections("away")) << pg().problem();
+    {
+        struct Resume {
+            ~Resume() { pg().resume(); }  // the server is shared by the other tests
+        } resume;
+        ASSERT_TRUE(pg().pause()) << pg().problem();
+
+        // The first call finds the connection lost; the later ones are refused without trying
+        // to connect to the frozen database (each would wait out the connect timeout).
+        for (int i = 0; i < 5; ++i) {
+            auto during = store->changeVoz(p->player.id, 1);
+            ASSERT_FALSE(during.ok());
+            EXPECT_EQ(during.error(), StoreError::unavailable);
+            if (i > 0) {
+                EXPECT_NE(during.failure().message.find("not connected"), std::string::npos)
+                    << during.failure().message;
+            }
+        }
+    }
+
+    auto after = firstAvailable([&] { return store->verifyPlayer(p->player.id, p->token); });
+    ASSERT_TRUE(after.ok()) << after.failure().message;
+    EXPECT_EQ(after->voz, 0) << "a refused call changed something";
 }
 
 TEST_F(PostgresStore, UnreachableServerIsAClearMessageWithoutThePassword) {
