@@ -298,12 +298,14 @@ void Servidor::ChangeVoz(Jugador& j, const Json& p) {
 
 // ---------------------------------------------------------------- lobby and tables
 
-void Servidor::EnviarMesas(sio::ConnId id) {
+Json Servidor::Mesas() const {
   std::vector<MesaListada> lista;
   lista.reserve(kNumeroMesas);
   for (const auto& m : mesas_) lista.push_back(m->Listado());
-  socket_.emit(id, "Mesas", JsonMesas(lista));
+  return JsonMesas(lista);
 }
+
+void Servidor::EnviarMesas(sio::ConnId id) { socket_.emit(id, "Mesas", Mesas()); }
 
 void Servidor::MesaCambiada() {
   if (parado_) return;
@@ -311,10 +313,7 @@ void Servidor::MesaCambiada() {
   for (auto& [id, c] : conexiones_)
     if (c.mirando) mirando.push_back(id);
   if (mirando.empty()) return;
-  std::vector<MesaListada> lista;
-  lista.reserve(kNumeroMesas);
-  for (const auto& m : mesas_) lista.push_back(m->Listado());
-  socket_.broadcast(mirando, sio::Server::frame("Mesas", JsonMesas(lista)));
+  socket_.broadcast(mirando, sio::Server::frame("Mesas", Mesas()));
 }
 
 void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {

@@ -77,6 +77,8 @@ class Servidor final : public SalidaMesa {
   void EntrarSegundoPlano(sio::ConnId id, Conexion& c);
   void Rankings(Jugador& j, std::string_view evento);
 
+  // The "Mesas" payload: the 35 tables as they stand.
+  Json Mesas() const;
   void EnviarMesas(sio::ConnId id);
   void ComprobarMes();
   // Forgets a player that has neither a connection nor a seat.

@@ -16,19 +16,11 @@ class MemoryPlayerStore final : public PlayerStore {
 public:
     StoreResult<NewPlayer> createPlayer() override {
         std::lock_guard lock(mutex_);
-        NewPlayer made;
-        made.player.id = randomHex(kIdBytes);
-        made.token = randomHex(kTokenBytes);
-        const TokenHash hash = hashToken(made.token);
-        auto nick = placeWithDefaultNick(
-            [&](const std::string& candidate) -> StoreResult<bool> {
-                if (!nicks_.emplace(nickKey(candidate), made.player.id).second) return false;
-                made.player.nick = candidate;
-                players_.emplace(made.player.id, Record{made.player, hash});
-                return true;
-            });
-        if (!nick) return nick.failure();
-        return made;
+        return makeNewPlayer([&](const StoredPlayer& player, const TokenHash& hash) -> StoreResult<bool> {
+            if (!nicks_.emplace(nickKey(player.nick), player.id).second) return false;
+            players_.emplace(player.id, Record{player, hash});
+            return true;
+        });
     }
 
     StoreResult<StoredPlayer> verifyPlayer(std::string_view id, std::string_view token) override {

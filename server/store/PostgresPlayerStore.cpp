@@ -101,22 +101,13 @@ public:
 
     StoreResult<NewPlayer> createPlayer() override {
         std::lock_guard lock(mutex_);
-        NewPlayer made;
-        made.player.id = randomHex(kIdBytes);
-        made.token = randomHex(kTokenBytes);
-        const TokenHash hash = hashToken(made.token);
-        auto nick = placeWithDefaultNick(
-            [&](const std::string& candidate) -> StoreResult<bool> {
-                const std::string key = nickKey(candidate);
-                auto r = run("INSERT INTO players (id, nick, nick_key, token_salt, token_hash) "
-                             "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (nick_key) DO NOTHING",
-                             {made.player.id, candidate, key, hash.salt, hash.hash});
-                if (!r) return r.failure();
-                return affected(*r) == 1;
-            });
-        if (!nick) return nick.failure();
-        made.player.nick = *nick;
-        return made;
+        return makeNewPlayer([&](const StoredPlayer& player, const TokenHash& hash) -> StoreResult<bool> {
+            auto r = run("INSERT INTO players (id, nick, nick_key, token_salt, token_hash) "
+                         "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (nick_key) DO NOTHING",
+                         {player.id, player.nick, nickKey(player.nick), hash.salt, hash.hash});
+            if (!r) return r.failure();
+            return affected(*r) == 1;
+        });
     }
 
     StoreResult<StoredPlayer> verifyPlayer(std::string_view id, std::string_view token) override {

@@ -94,24 +94,15 @@ public:
 
     StoreResult<NewPlayer> createPlayer() override {
         std::lock_guard lock(mutex_);
-        NewPlayer made;
-        made.player.id = randomHex(kIdBytes);
-        made.token = randomHex(kTokenBytes);
-        const TokenHash hash = hashToken(made.token);
-        auto nick = placeWithDefaultNick(
-            [&](const std::string& candidate) -> StoreResult<bool> {
-                auto q = query(
-                    "INSERT INTO players (id, nick, nick_key, token_salt, token_hash) VALUES (?, ?, ?, ?, ?)");
-                if (!q) return failed();
-                q->text(made.player.id).text(candidate).text(nickKey(candidate)).text(hash.salt).text(hash.hash);
-                const int rc = q->step();
-                if (rc == SQLITE_DONE) return true;
-                if (isUniqueViolation()) return false;
-                return failed();
-            });
-        if (!nick) return nick.failure();
-        made.player.nick = *nick;
-        return made;
+        return makeNewPlayer([&](const StoredPlayer& player, const TokenHash& hash) -> StoreResult<bool> {
+            auto q = query("INSERT INTO players (id, nick, nick_key, token_salt, token_hash) VALUES (?, ?, ?, ?, ?)");
+            if (!q) return failed();
+            q->text(player.id).text(player.nick).text(nickKey(player.nick)).text(hash.salt).text(hash.hash);
+            const int rc = q->step();
+            if (rc == SQLITE_DONE) return true;
+            if (isUniqueViolation()) return false;
+            return failed();
+        });
     }
 
     StoreResult<StoredPlayer> verifyPlayer(std::string_view id, std::string_view token) override {

@@ -72,17 +72,23 @@ std::string randomHex(std::size_t bytes) {
     return toHex(buf.data(), buf.size());
 }
 
-StoreResult<std::string> placeWithDefaultNick(const std::function<StoreResult<bool>(const std::string&)>& insert) {
+StoreResult<NewPlayer> makeNewPlayer(
+    const std::function<StoreResult<bool>(const StoredPlayer& player, const TokenHash& hash)>& insert) {
     initSodium();
+    NewPlayer made;
+    made.player.id = randomHex(kIdBytes);
+    made.token = randomHex(kTokenBytes);
+    const TokenHash hash = hashToken(made.token);
     std::uint32_t bound = 1;
     for (int i = 0; i < kDefaultNickDigits; ++i) bound *= 10;
     for (int digits = kDefaultNickDigits; digits <= kMostDefaultNickDigits; ++digits, bound *= 10) {
         for (int i = 0; i < kRandomNickTries; ++i) {
             char nick[24];
             std::snprintf(nick, sizeof nick, "Jugador%0*u", digits, randombytes_uniform(bound));
-            auto stored = insert(nick);
+            made.player.nick = nick;
+            auto stored = insert(made.player, hash);
             if (!stored) return stored.failure();
-            if (*stored) return std::string(nick);
+            if (*stored) return made;
         }
     }
     return fail(StoreError::noFreeNick, "no free default nick found");

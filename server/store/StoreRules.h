@@ -19,16 +19,6 @@ bool validMonth(std::string_view month);
 // `bytes` random bytes from the system's cryptographic source, as lower-case hex.
 std::string randomHex(std::size_t bytes);
 
-// Finds a free default nick ("Jugador" and four digits) and stores the new player under it.
-// Numbers are drawn at random; after kRandomNickTries taken ones the number gets a digit more,
-// so a crowded server (or a client asking for identity after identity) still gets players in.
-// `insert(nick)` gives true when it stored the player, false when the nick was taken (maybe by
-// another server a moment ago), or a failure. Gives the nick stored.
-constexpr int kDefaultNickDigits = 4;
-constexpr int kMostDefaultNickDigits = 9;
-constexpr int kRandomNickTries = 24;
-StoreResult<std::string> placeWithDefaultNick(const std::function<StoreResult<bool>(const std::string&)>& insert);
-
 constexpr std::size_t kIdBytes = 16;
 constexpr std::size_t kTokenBytes = 32;
 
@@ -40,6 +30,18 @@ struct TokenHash {
 TokenHash hashToken(std::string_view token);
 // Constant time in the token's content.
 bool tokenMatches(std::string_view token, std::string_view salt, std::string_view hash);
+
+// Makes a new player (random id and token, the token's hash, a free default nick: "Jugador" and
+// four digits) and has the store keep it. Numbers are drawn at random; after kRandomNickTries
+// taken ones the number gets a digit more, so a crowded server (or a client asking for identity
+// after identity) still gets players in. `insert(player, hash)` stores the player under its
+// `nick`: true when stored, false when the nick was taken (maybe by another server a moment
+// ago), or a failure.
+constexpr int kDefaultNickDigits = 4;
+constexpr int kMostDefaultNickDigits = 9;
+constexpr int kRandomNickTries = 24;
+StoreResult<NewPlayer> makeNewPlayer(
+    const std::function<StoreResult<bool>(const StoredPlayer& player, const TokenHash& hash)>& insert);
 
 inline StoreFailure fail(StoreError e, std::string message) { return StoreFailure{e, std::move(message)}; }
 StoreFailure unknownPlayer();
