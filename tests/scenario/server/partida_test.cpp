@@ -349,11 +349,14 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
   }
   c.cerrar("a");  // gone: its seat is played for
 
-  // B plays until its first card turn, and holds the game there.
+  // B plays until a card turn of its own with tricks won already and cards in the trick in
+  // play, and holds the game there: the piles and the trick are what a rejoining app must get.
   Vista v;
   v.asiento = 1;
   v.mesa = "M-3";
-  Jugar(c, "b", v, [](const std::string& n, const Recibido& e) { return Es(n, e, "ManoCliente", 1); });
+  Jugar(c, "b", v, [&](const std::string& n, const Recibido& e) {
+    return Es(n, e, "ManoCliente", 1) && v.bazas > 0 && !v.baza.empty();
+  });
   ASSERT_FALSE(v.terminada);
   EXPECT_TRUE(s.log().esperar("M-3: seat 0 played for"));
 

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include "Apps.h"
+#include "PlayerStore.h"
+#include "Temporada.h"
+#include "platform/LocalTime.h"
 
 using namespace prueba;
 
@@ -328,4 +331,53 @@ TEST_F(ServidorReal, ConnectionsPerAddressAreLimited) {
   // The first two still talk.
   c.emitir("a", "PlayerData", RegistroIdentidad("", ""));
   EXPECT_TRUE(c.esperar("a", "SincronizarDatos"));
+}
+
+TEST_F(ServidorReal, AMonthThatEndedWhileNoServerRanGetsOneWinnerAtStart) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tapete-mes-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string db = (dir / "server.db").string();
+  const tapete::platform::SystemClock reloj;
+  const std::string pasado = tapete::server::MesAnterior(tapete::platform::localYearMonth(reloj));
+  auto puntos = [&](const std::string& id, int n, const std::string& mes) {
+    auto abierto = tapete::server::OpenStore(db);
+    ASSERT_EQ(abierto.index(), 0u) << std::get<1>(abierto);
+    ASSERT_TRUE(std::get<0>(abierto)->addMatchPoints(id, n, mes));
+  };
+  std::string primero, segundo;
+  {
+    auto abierto = tapete::server::OpenStore(db);
+    ASSERT_EQ(abierto.index(), 0u) << std::get<1>(abierto);
+    auto& store = *std::get<0>(abierto);
+    primero = store.createPlayer()->player.id;
+    segundo = store.createPlayer()->player.id;
+  }
+  puntos(primero, 10, pasado);
+  puntos(segundo, 25, pasado);
+  puntos(primero, 60, tapete::platform::localYearMonth(reloj));  // this month does not count yet
+
+  auto ganadores = [&] {
+    Servidor s({}, db);
+    EXPECT_TRUE(s.listo()) << s.log().texto();
+    Clientes c;
+    EXPECT_TRUE(Identificar(c, "a", s));
+    c.emitir("a", "PedirRankingGanadores");
+    auto g = c.esperar("a", "RecibirRankingGanadores");
+    EXPECT_TRUE(g);
+    EXPECT_EQ(s.parar(), 0);
+    return g ? GameOnLine::ReadRecibirRankingGanadores(*g) : std::nullopt;
+  };
+  auto g = ganadores();
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->size(), 1u);
+  EXPECT_EQ((*g)[0].id, segundo);
+  EXPECT_EQ((*g)[0].mes, pasado);
+
+  // Points written into that month later do not move its winner at the next start.
+  puntos(primero, 50, pasado);
+  g = ganadores();
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->size(), 1u);
+  EXPECT_EQ((*g)[0].id, segundo);
+  std::filesystem::remove_all(dir);
 }
