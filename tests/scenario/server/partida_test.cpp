@@ -350,15 +350,16 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
   c.cerrar("a");  // gone: its seat is played for
 
   // B plays until a card turn of its own with tricks won already and cards in the trick in
-  // play, and holds the game there: the piles and the trick are what a rejoining app must get.
+  // play, once the gone seat has been played for (the partner of a lone declarer sits a game
+  // out), and holds the game there: the piles and the trick are what a rejoining app must get.
   Vista v;
   v.asiento = 1;
   v.mesa = "M-3";
   Jugar(c, "b", v, [&](const std::string& n, const Recibido& e) {
-    return Es(n, e, "ManoCliente", 1) && v.bazas > 0 && !v.baza.empty();
+    return Es(n, e, "ManoCliente", 1) && v.bazas > 0 && !v.baza.empty() &&
+           s.log().contiene("M-3: seat 0 played for");
   });
-  ASSERT_FALSE(v.terminada);
-  EXPECT_TRUE(s.log().esperar("M-3: seat 0 played for"));
+  ASSERT_FALSE(v.terminada) << "seat 0 was never played for\n" << s.log().texto();
 
   ASSERT_TRUE(Identificar(c, "a2", s, a->id, a->token));
   c.emitir("a2", "PlayerMesa", RegistroMesa("M-3", 0));
