@@ -392,6 +392,7 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
     auto x = GameOnLine::ReadCartaMandadaCliente(p);
     return x && x->jugador == 1;
   }));
+  EXPECT_FALSE(s.log().contiene(a->token)) << "a token was logged";
 }
 
 TEST_F(PartidaReal, TheRematchStartsANewMatchForThoseWhoAskAndALeaverIsReplaced) {
