@@ -24,10 +24,7 @@ struct Options {
   int threads = 4;         // load generator threads
   int core = -2;           // server core; -1: not pinned; -2: the last core this process may use
   int pingMs = 0;          // 0: the workload's default
-  int tables = 35;         // tables workload
-  int matches = 1;         // tables workload: matches per table
   std::string relayExe;    // our relay server
-  std::string serverExe;   // tapete-server
   std::string node;
   std::string scripts;     // folder of relay_server.js and its node_modules
 };
@@ -40,7 +37,7 @@ struct Target {
   std::int64_t rssBase = 0;  // VmRSS before any client
 };
 
-// "ours" (our relay), "npm" (relay_server.js) or "tapete-server"; extra
+// "ours" (our relay) or "npm" (relay_server.js); extra
 // arguments go to the program. Null (and a message) when it did not start.
 std::unique_ptr<Target> startServer(const Options& o, const std::string& kind,
                                     const std::vector<std::string>& extra);
@@ -54,6 +51,5 @@ double secondsSince(std::chrono::steady_clock::time_point t);
 
 int runRelay(const Options& o);
 int runIdle(const Options& o);
-int runTables(const Options& o);
 
 }  // namespace tapete::load

@@ -1,9 +1,8 @@
 // tapete-load: Socket.IO load against our servers and the npm reference.
 //   tapete-load relay  [--clients 100,3000] [--seconds 5] [--window 1] [--servers ours,npm]
 //   tapete-load idle   [--clients 5000] [--seconds 5] [--ping-interval 1000]
-//   tapete-load tables [--tables 35] [--matches 1]
 // Common: --threads N (generator threads), --core K (the server's core; -1 not
-// pinned), --relay PATH, --server PATH, --node PATH, --scripts DIR.
+// pinned), --relay PATH, --node PATH, --scripts DIR.
 // Exit status 0 only when every connection held and every message arrived.
 #include <sched.h>
 #include <sys/resource.h>
@@ -31,8 +30,6 @@ std::unique_ptr<Target> startServer(const Options& o, const std::string& kind,
       return nullptr;
     }
     argv = {o.node, o.scripts + "/relay_server.js"};
-  } else if (kind == "tapete-server") {
-    argv = {o.serverExe};
   } else {
     std::fprintf(stderr, "tapete-load: unknown server \"%s\"\n", kind.c_str());
     return nullptr;
@@ -92,10 +89,9 @@ std::vector<std::string> wordList(const std::string& s) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: tapete-load relay|idle|tables [--clients N,N] [--seconds S] [--warmup S]\n"
+               "usage: tapete-load relay|idle [--clients N,N] [--seconds S] [--warmup S]\n"
                "         [--window W] [--servers ours,npm] [--threads N] [--core K]\n"
-               "         [--ping-interval MS] [--tables N] [--matches N]\n"
-               "         [--relay PATH] [--server PATH] [--node PATH] [--scripts DIR]\n");
+               "         [--ping-interval MS] [--relay PATH] [--node PATH] [--scripts DIR]\n");
   return 2;
 }
 
@@ -135,7 +131,6 @@ int main(int argc, char** argv) {
   Options o;
   o.workload = argv[1];
   o.relayExe = TAPETE_RELAY_EXE;
-  o.serverExe = TAPETE_SERVER_EXE;
   o.node = TAPETE_NODE;
   o.scripts = TAPETE_LOAD_DIR;
   for (int i = 2; i < argc; ++i) {
@@ -150,10 +145,7 @@ int main(int argc, char** argv) {
     else if (a == "--threads") o.threads = std::max(1, std::atoi(v.c_str()));
     else if (a == "--core") o.core = std::atoi(v.c_str());
     else if (a == "--ping-interval") o.pingMs = std::atoi(v.c_str());
-    else if (a == "--tables") o.tables = std::atoi(v.c_str());
-    else if (a == "--matches") o.matches = std::max(1, std::atoi(v.c_str()));
     else if (a == "--relay") o.relayExe = v;
-    else if (a == "--server") o.serverExe = v;
     else if (a == "--node") o.node = v;
     else if (a == "--scripts") o.scripts = v;
     else return usage();
