@@ -144,10 +144,6 @@ void ControllerAsientos::Sentarse(int mesa, int asiento) {
     if (!j.libre && j.name != store.getString(storedkey::nick, "")) return;
     store.setString(storedkey::Mesa, onlineTableKey(mesa));
     store.setString(storedkey::Asiento, std::to_string(asiento));
-    if (!world().hasTemplate(GameController)) {
-        logLine("The online table is not built yet: the seat stays stored in \"Mesa\" and \"Asiento\"");
-        return;
-    }
     AbrirPantalla(GameController);
 }
 

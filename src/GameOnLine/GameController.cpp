@@ -21,6 +21,7 @@
 #include "Scripts/SocketIO.h"
 #include "Scripts/VistaMesa.h"
 #include "engine/Node.h"
+#include "engine/ScrollList.h"
 #include "engine/TextField.h"
 #include "engine/World.h"
 #include "platform/AnunciosPatrocinados.h"
@@ -1097,6 +1098,21 @@ void GameController::HandheldMensajeChat(const Json& payload) {
     historial_ += linea;
     historial_ += '\n';
     SetText("boxchat", historial_);
+    MostrarUltimaLinea(linea);
+}
+
+void GameController::MostrarUltimaLinea(const std::string& linea) {
+    Node* h = Elemento("boxchat");
+    Node* vista = Elemento("ChatBox");
+    auto* lista = vista ? vista->getBehaviour<engine::ScrollList>() : nullptr;
+    if (!h || !h->text() || !lista) return;
+    const float letra = h->text()->fontSize();
+    const int letras = static_cast<int>(h->size().x / (letra * chat::kAnchoDeLetra));
+    lineashistorial_ += chat::LineasEstimadas(linea, letras);
+    // The text sits at the bottom of its box, so a generous estimate only leaves room at the top.
+    const float alto = std::max(vista->size().y, static_cast<float>(lineashistorial_ + 1) * letra * chat::kAltoDeLinea);
+    h->setSize({h->size().x, alto});
+    lista->setNormalizedPosition(0.0f);
 }
 
 void GameController::PonerEmoji(const std::string& n) {

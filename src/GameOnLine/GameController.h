@@ -208,6 +208,8 @@ private:
     void SetText(const char* nombre, const std::string& texto);
     engine::Node* Elemento(std::string_view nombre) const;
     void EmitirCarta(const CustomImageCard& c);
+    // Grows the history's box by the line just added and scrolls to the bottom.
+    void MostrarUltimaLinea(const std::string& linea);
 
     VistaMesa* vista_ = nullptr;
     sio::Client* socket_ = nullptr;
@@ -219,6 +221,7 @@ private:
     std::vector<sio::Client::HandlerId> enlaces_;
     std::string textochatemitido_;
     std::string historial_;
+    int lineashistorial_ = 0;  // lines the history takes, as estimated
     int declarante_ = 0;  // the bidder of the last contract shown
 };
 

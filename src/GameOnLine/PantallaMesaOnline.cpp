@@ -10,6 +10,7 @@
 #include "Scripts/VistaMesa.h"
 #include "engine/Button.h"
 #include "engine/Node.h"
+#include "engine/ScrollList.h"
 #include "engine/TextField.h"
 #include "engine/World.h"
 
@@ -136,7 +137,12 @@ void chatMesa(Node& root, GameController& gc) {
     {
         Node& caja = nodo(root, "scrollboxchat", {1010, 270}, {390, 330});
         caja.setPanel(kVelo);
-        Node& h = texto(caja, "boxchat", {1010, 232}, {370, 240}, "", 18, kCrema, false, HAlign::Left);
+        // The history scrolls; its viewport carries the name the drop areas ignore, so a scroll
+        // ending over the table is no card drop.
+        Node& vista = nodo(caja, "ChatBox", {1010, 232}, {370, 240});
+        auto& lista = vista.addBehaviour<engine::ScrollList>();
+        lista.setWheelStep(3 * 18 * chat::kAltoDeLinea);
+        Node& h = texto(*lista.content(), "boxchat", {1010, 232}, {370, 240}, "", 18, kCrema, false, HAlign::Left);
         h.text()->setWrap(true);
         h.text()->setRichText(true);
         h.text()->setSpriteSheet(chat::kHojaEmoji);

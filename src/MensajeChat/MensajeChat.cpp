@@ -1,5 +1,8 @@
 #include "MensajeChat/MensajeChat.h"
 
+#include <algorithm>
+
+#include "engine/Graphic.h"
 #include "engine/Utf8.h"
 
 namespace tapete::chat {
@@ -33,6 +36,31 @@ std::string LineaChat(std::string_view nombre, std::string_view mensaje) {
     s += ":</b> ";
     s += mensaje;
     return s;
+}
+
+int LineasEstimadas(std::string_view linea, int letrasPorLinea) {
+    const std::size_t porLinea = static_cast<std::size_t>(std::max(1, letrasPorLinea));
+    // A line break inside a message starts a line of its own.
+    std::size_t lineas = 0;
+    std::size_t letras = 0;
+    auto cerrar = [&] {
+        lineas += std::max<std::size_t>(1, (letras + porLinea - 1) / porLinea);
+        letras = 0;
+    };
+    for (const engine::TextRun& r : engine::parseMarkup(linea)) {
+        if (r.kind == engine::TextRun::Kind::Sprite) {
+            letras += 2;
+            continue;
+        }
+        std::string_view t = r.text;
+        for (std::size_t nl; (nl = t.find('\n')) != std::string_view::npos; t.remove_prefix(nl + 1)) {
+            letras += engine::utf16Length(t.substr(0, nl));
+            cerrar();
+        }
+        letras += engine::utf16Length(t);
+    }
+    cerrar();
+    return static_cast<int>(lineas);
 }
 
 }  // namespace tapete::chat

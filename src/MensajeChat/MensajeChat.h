@@ -13,6 +13,10 @@ inline constexpr int kEmojis = 16;
 inline constexpr int kPrimeraFrase = 61;
 inline constexpr int kUltimaFrase = 66;
 
+// The history's line height and a generous average letter width, over its font size.
+inline constexpr float kAltoDeLinea = 1.17f;
+inline constexpr float kAnchoDeLetra = 0.62f;
+
 // What button n appends to the chat input: "Hola." for "61" ... "Adiós." for "66", otherwise
 // "<sprite=n>".
 std::string TextoDeBoton(std::string_view n);
@@ -26,5 +30,9 @@ bool SePuedeEnviar(std::string_view texto);
 
 // "<b>nombre:</b> mensaje"; markup inside either text takes effect when shown.
 std::string LineaChat(std::string_view nombre, std::string_view mensaje);
+
+// How many lines a shown line takes when about `letrasPorLinea` letters fit a line (an inline
+// picture counts as two letters). An estimate on the generous side: the scene has no font metrics.
+int LineasEstimadas(std::string_view linea, int letrasPorLinea);
 
 }  // namespace tapete::chat

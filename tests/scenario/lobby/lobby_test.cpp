@@ -179,7 +179,7 @@ TEST_F(Lobby, AFreeSeatOrThePlayersOwnIsTakenAnotherPlayersIsNot) {
         }
         EXPECT_NE(app->find(kLobby), nullptr);
     }
-    EXPECT_TRUE(log.contains("The online table is not built yet"));
+    EXPECT_TRUE(log.contains("Sin pantalla: MesaQueNoExiste")) << "the missing table is named";
 }
 
 TEST_F(Lobby, ASeatTakenOpensTheOnlineTableAndClosesTheLobby) {

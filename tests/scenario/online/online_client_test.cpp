@@ -11,6 +11,7 @@
 #include "MesaGuion.h"
 #include "PopUp/ConfirmarSalir.h"
 #include "Reglas/Baza.h"
+#include "engine/ScrollList.h"
 #include "engine/TextField.h"
 #include "platform/Log.h"
 
@@ -425,6 +426,55 @@ TEST(MesaOnline, ChatIsShownAtOnceWhileTheQueueWaitsAndTheInputFollowsItsRules) 
     ASSERT_TRUE(m.esperaRecibido("MensajeChat"));
     EXPECT_EQ(m.recibidos("MensajeChat"), 1u) << "a one-character message is not sent";
     EXPECT_EQ(m.recibido("MensajeChat"), Json({{"nombre", "Yo"}, {"mensaje", "añó ok"}}));
+}
+
+TEST(MesaOnline, TheChatHistoryKeepsTheNewestLineInSightAndScrollsBackToTheFirst) {
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    std::string historial;
+    const int n = 40;
+    for (int i = 1; i <= n; ++i) {
+        // Every tenth line is long enough to wrap.
+        const std::string texto = i % 10 == 0 ? "una frase larga que no cabe en una sola linea del chat " + std::to_string(i)
+                                              : "mensaje " + std::to_string(i);
+        m.server.emit("MensajeChat", {{"nombre", "Ana"}, {"mensaje", texto}});
+        historial += "<b>Ana:</b> " + texto + "\n";
+    }
+    ASSERT_TRUE(m.stepUntil([&] { return m.texto("boxchat") == historial; })) << m.texto("boxchat");
+    ASSERT_TRUE(m.find("BotonChat"));
+    m.backend->click(m.find("BotonChat")->position());
+    m.step();
+    ASSERT_TRUE(m.find("scrollboxchat")->activeInHierarchy());
+
+    Node* vista = m.find("ChatBox");
+    Node* caja = m.find("boxchat");
+    ASSERT_TRUE(vista && caja);
+    auto* lista = vista->getBehaviour<tapete::engine::ScrollList>();
+    ASSERT_TRUE(lista);
+    const auto arriba = [](Node* x) { return x->position().y - x->size().y / 2; };
+    const auto abajo = [](Node* x) { return x->position().y + x->size().y / 2; };
+    EXPECT_GT(caja->size().y, 40 * 18.0f) << "forty lines, four of them wrapped, need more than forty lines' height";
+    EXPECT_NEAR(abajo(caja), abajo(vista), 0.5f) << "the newest line is at the bottom of the box";
+    EXPECT_LT(arriba(caja), arriba(vista) - 400) << "the oldest lines are scrolled away";
+
+    // The wheel scrolls back to the first line, and not past it.
+    for (int i = 0; i < 100 && arriba(caja) < arriba(vista) - 0.5f; ++i) {
+        m.backend->wheel(vista->position(), 1);
+        m.step();
+    }
+    EXPECT_NEAR(arriba(caja), arriba(vista), 0.5f);
+    m.backend->wheel(vista->position(), 5);
+    m.step();
+    EXPECT_NEAR(arriba(caja), arriba(vista), 0.5f);
+
+    // A new message brings the newest line back; a drag down shows earlier ones again.
+    m.server.emit("MensajeChat", {{"nombre", "Luis"}, {"mensaje", "ultimo"}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.texto("textochatpresento") == "<b>Luis:</b> ultimo"; }));
+    EXPECT_NEAR(abajo(caja), abajo(vista), 0.5f);
+    const float antes = lista->scrollOffset();
+    m.backend->drag(vista->position(), vista->position() + tapete::engine::Vec2{0, 150}, 10);
+    EXPECT_LT(lista->scrollOffset(), antes - 100);
+    EXPECT_EQ(m.texto("boxchat"), historial + "<b>Luis:</b> ultimo\n") << "the history's text is what was received";
 }
 
 TEST(MesaOnline, TheBackKeyOpensOneExitConfirmationWhoseAcceptLeavesAtOnceAndTellsTheServer) {

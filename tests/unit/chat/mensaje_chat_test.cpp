@@ -38,3 +38,23 @@ TEST(MensajeChat, TheShownLineBoldsTheNameAndLeavesMarkupAlone) {
     EXPECT_EQ(LineaChat("Ana", "hola"), "<b>Ana:</b> hola");
     EXPECT_EQ(LineaChat("<b>x", "<sprite=3>"), "<b><b>x:</b> <sprite=3>");
 }
+
+TEST(MensajeChat, TheLineEstimateCountsReadLettersPicturesAndBreaks) {
+    struct Caso {
+        const char* linea;
+        int letras;
+        int lineas;
+    };
+    const Caso casos[] = {
+        {"", 10, 1},
+        {"<b>Ana:</b> hola", 10, 1},              // "Ana: hola" is nine letters: tags are not read
+        {"<b>Ana:</b> hola!", 10, 1},             // ten fit exactly
+        {"<b>Ana:</b> hola!!", 10, 2},
+        {"<sprite=3><sprite=4><sprite=5>", 5, 2},  // a picture takes two letters' room
+        {"ab\ncd", 10, 2},                        // a break inside a message starts a line
+        {"ab\n\n", 10, 3},
+        {"ñññññ", 4, 2},                          // letters, not bytes
+        {"abc", 0, 3},                            // no room counts as one letter a line
+    };
+    for (const Caso& c : casos) EXPECT_EQ(LineasEstimadas(c.linea, c.letras), c.lineas) << c.linea << " / " << c.letras;
+}
