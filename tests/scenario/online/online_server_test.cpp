@@ -4,6 +4,8 @@
 // or, where one must be killed, as tapete processes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -223,6 +225,19 @@ bool esperarTraza(const fs::path& f, const std::function<bool(const std::vector<
     return false;
 }
 
+// The reconnection window compares 14-digit local stamps as numbers, so it closes across the top
+// of an hour. The apps read local time through the C library, so a zone of their own (TZ) whose
+// clock now reads half past the hour keeps this test's minute or two inside one hour.
+std::string zonaALaMediaHora() {
+    const std::time_t ahora = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&ahora, &utc);
+    const int minutos = (90 - utc.tm_min) % 60;  // east of UTC: local minute = utc minute + this
+    char zona[32];
+    std::snprintf(zona, sizeof zona, "TZ=MED-00:%02d", minutos);
+    return zona;
+}
+
 TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameGame) {
     // The server's players think a little, so the game is still running when the app comes back.
     prueba::Servidor servidor({"--games-to-win", "3", "--bot-delay", "0.4"});
@@ -231,12 +246,13 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
     const fs::path t1 = dir / "t1.jsonl", t2 = dir / "t2.jsonl", guion = dir / "volver.txt";
     const std::vector<std::string> base{TAPETE_APP, "--headless", "--server", ws(servidor), "--data-dir",
                                         (dir / "datos").string(), "--autoplay", "--speed", "4"};
+    const std::vector<std::string> entorno{zonaALaMediaHora()};
     Json deck;
     {
         auto argv = base;
         for (const char* a : {"--start", "table:M-6:0", "--trace"}) argv.push_back(a);
         argv.push_back(t1.string());
-        prueba::Proceso app(argv, true);
+        prueba::Proceso app(argv, true, entorno);
         ASSERT_TRUE(esperarTraza(t1, [](const std::vector<Json>& t) {
             std::size_t mias = 0;
             for (const Json& j : t) mias += j.value("ev", "") == "play" && j["seat"] == 0;
@@ -256,7 +272,7 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
     argv.push_back(t2.string());
     argv.push_back("--script");
     argv.push_back(guion.string());
-    prueba::Proceso app(argv, true);
+    prueba::Proceso app(argv, true, entorno);
     // Back at the same game: rebuilt from the server's data, then the local seat plays on in it.
     ASSERT_TRUE(esperarTraza(t2, [&](const std::vector<Json>& t) {
         bool reconectado = false;
