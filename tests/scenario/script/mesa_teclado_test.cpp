@@ -54,7 +54,7 @@ TEST(MesaTeclado, AWholeOfflineGameIsPlayedWithTheKeyboardAlone) {
     // control while the bid panel is up, else a song button, which the host refuses or sings),
     // Enter presses it; then each place of the hand is picked and played: a card out of turn
     // snaps back, one the rules refuse comes back.
-    for (int vuelta = 0; vuelta < 25; ++vuelta) {
+    for (int vuelta = 0; vuelta < 80; ++vuelta) {
         guion += "key Up\nkey Enter\n";
         for (int lugar = 1; lugar <= 5; ++lugar) guion += "key " + std::to_string(lugar) + "\nkey Enter\nwait 0.05\n";
     }
