@@ -435,6 +435,7 @@ void GameController::HandheldDatosPartida(const Json& p) {
 
     apuestaencurso = Reglas::kPaso;
     puedocantar = false;
+    if (vista_) vista_->MostrarCantesPosibles(false);
     paloscantados.clear();
     mycards.clear();
     tablecards.clear();
@@ -626,6 +627,8 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
         vista_->MostrarApuesta(declarante_, Reglas::NombreApuesta(m->apuesta));
         vista_->MostrarMano(vista_->PosicionDeAsiento(Reglas::Companero(declarante_)), false);
     }
+    // The server names no player to play while the bidding is still on.
+    if (vista_) vista_->MostrarCantesPosibles(m->ultimojugadorrecibetokenjugar >= 0);
     if (Asiento(m->ultimojugadorrecibetokenjugar) == yo.myposicion) {
         if (vista_) vista_->SetNoticias("Mi turno");
         timestartmyhand = time().time();
@@ -709,6 +712,7 @@ void GameController::HandheldFinApuesta() {
     const int contrato = Reglas::EsContrato(apuestaencurso) ? apuestaencurso : Reglas::kPaso;
     const int declarante = contrato > Reglas::kPaso ? declarante_ : (mano + 3) % 4;
     if (trace_) trace_->contract(contrato, declarante);
+    if (vista_) vista_->MostrarCantesPosibles(true);
     eventos.onFinApuesta.invoke(declarante, contrato);
     runevent = false;
 }
@@ -973,6 +977,7 @@ engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
 // ---------------------------------------------------------------- result and match
 
 engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJuegoCliente r) {
+    if (vista_) vista_->MostrarCantesPosibles(false);
     const bool rojo = r.ganador == "Rojo";
     const Reglas::Equipo ganador = rojo ? Reglas::Equipo::Rojo : Reglas::Equipo::Azul;
     if (myapuesta > 1 && store_)

@@ -231,6 +231,14 @@ TEST(MesaOnline, AScriptedGameIsShownDealBidsFiveTricksAndResult) {
     EXPECT_EQ(m.vista()->pinte()->palo, "bastos") << "card 19 is the trump";
     EXPECT_EQ(m.vista()->handplayer(), "Yo") << "the dealer is the seat before the mano";
     const auto triunfo = Reglas::Palo::bastos;
+    // The song buttons look unavailable from the deal to the end of the bidding and after the result.
+    auto cantesDisponibles = [&] {
+        bool si = true;
+        for (const char* n : {tapete::nombresmesa::kCantar20, tapete::nombresmesa::kCantar40})
+            si = si && m.find(n)->getBehaviour<tapete::engine::Button>()->looksAvailable();
+        return si;
+    };
+    EXPECT_FALSE(cantesDisponibles());
 
     // Seats 1, 2, 3 pass; the local player's pass comes through the bid panel.
     for (int s : {1, 2, 3, 0}) {
@@ -244,6 +252,7 @@ TEST(MesaOnline, AScriptedGameIsShownDealBidsFiveTricksAndResult) {
     m.server.emit("FinApuesta");
     ASSERT_TRUE(m.Sincronizar());
     for (int s = 0; s < 4; ++s) EXPECT_FALSE(m.vista()->ApuestaVisible(s)) << "pass bubbles hidden";
+    EXPECT_TRUE(cantesDisponibles()) << "the play has begun";
 
     std::array<std::vector<Reglas::Carta>, 4> manos;
     for (int s = 0; s < 4; ++s) manos[s] = ManoDe(s, 1);
@@ -287,6 +296,7 @@ TEST(MesaOnline, AScriptedGameIsShownDealBidsFiveTricksAndResult) {
                                           {"puntosequiporojo", 40}, {"puntosequipoazul", 61},
                                           {"juegosequiporojo", 0}, {"juegosequipoazul", 1}});
     ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ResultadoVisible(); }));
+    EXPECT_FALSE(cantesDisponibles());
     EXPECT_EQ(m.texto("textoganador"), "Ganador: Azules");
     EXPECT_EQ(m.texto("puntosbazasrojos"), "40");
     EXPECT_EQ(m.texto("puntosbazasazules"), "61");
