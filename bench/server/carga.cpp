@@ -5,13 +5,11 @@
 //                                    against tapete-server (--bot-delay 0) for S seconds (20)
 //   bench_carga ociosas [N] [S]      N idle connections (5000) held for S seconds (30, past
 //                                    the server's 25 s ping interval)
-//   bench_carga relay [N] [S]        the same relay workload, N clients (100 and 1000) in rooms
-//                                    of 4, S seconds each (5), on our Socket.IO server side and
-//                                    on the npm socket.io server, side by side
 //
-// Figures: matches per second, p50/p99 from an app's card to its "CartaMandadaCliente",
-// relayed messages per second, the server's CPU (share of one core) and resident memory
-// per connection (VmRSS growth over the idle server, divided by the connections).
+// Figures: matches per second, p50/p99 from an app's card to its "CartaMandadaCliente", the
+// server's CPU (share of one core) and resident memory per connection (VmRSS growth over the
+// idle server, divided by the connections). The relay comparison with the npm server is
+// tapete-load's (bench/load/).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -374,123 +372,6 @@ void CargaOciosas(const std::string& servidor, int conexiones, int segundos) {
   BorrarDb(db);
 }
 
-// ---------------------------------------------------------------- relay, ours and npm's
-
-struct Relay {
-  double mensajes = 0, cpu = 0, kbPorConexion = 0, p50 = 0, p99 = 0;
-  int fallidas = 0;
-};
-
-Relay CargaRelay(Proceso& s, int clientes, int segundos) {
-  Relay out;
-  const double rssVacio = s.Rss();
-  struct PorHilo {
-    std::vector<std::shared_ptr<ConexionCarga>> cs;
-    std::vector<double> lat;
-    long recibidos = 0;
-  };
-  std::vector<PorHilo> ph(kHilos);
-  std::vector<Reloj::time_point> enviado(static_cast<std::size_t>(clientes));
-  std::atomic<bool> midiendo{false}, corriendo{true}, empezar{false};
-  std::atomic<int> unidas{0}, fallidas{0};
-  const Json texto = "hola, ¿qué tal la partida?";
-  Hilos hilos([&](int k, boost::asio::io_context& ioc) {
-    PorHilo& h = ph[k];
-    for (int i = k; i < clientes; i += kHilos) {
-      auto c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
-      ConexionCarga* x = c.get();
-      c->alEvento = [&, i, x](std::string_view n, const Json& p) {
-        if (n != "relay") return;
-        if (midiendo) ++h.recibidos;
-        if (p["de"].get<int>() != i) return;
-        if (midiendo) h.lat.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - enviado[i]).count());
-        if (!corriendo) return;
-        enviado[i] = Reloj::now();
-        x->Emitir("relay", Json{{"de", i}, {"texto", texto}});
-      };
-      c->Abrir([&, i, x](bool ok) {
-        if (!ok) return void(++fallidas);
-        x->Emitir("join", Json("sala-" + std::to_string(i / 4)));
-        ++unidas;
-      });
-      h.cs.push_back(c);
-    }
-    // The first message of each client, once every client has joined.
-    auto arranque = std::make_shared<boost::asio::steady_timer>(ioc);
-    auto mirar = std::make_shared<std::function<void()>>();
-    *mirar = [&, k, arranque, mirar] {
-      if (empezar) {
-        for (int i = k, n = 0; i < clientes; i += kHilos, ++n) {
-          enviado[i] = Reloj::now();
-          ph[k].cs[n]->Emitir("relay", Json{{"de", i}, {"texto", texto}});
-        }
-        return;
-      }
-      arranque->expires_after(std::chrono::milliseconds(5));
-      arranque->async_wait([mirar](const boost::system::error_code& ec) {
-        if (!ec) (*mirar)();
-      });
-    };
-    (*mirar)();
-  }, [&](int k) {
-    for (auto& c : ph[k].cs) c->Cerrar();
-    ph[k].cs.clear();
-  });
-  Esperar([&] { return unidas + fallidas == clientes; }, std::chrono::seconds(30));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the joins are in
-  out.fallidas = fallidas;
-  out.kbPorConexion = (s.Rss() - rssVacio) / clientes / 1024;
-  empezar = true;
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const double cpu0 = s.Cpu();
-  const auto t0 = Reloj::now();
-  midiendo = true;
-  std::this_thread::sleep_for(std::chrono::seconds(segundos));
-  midiendo = false;
-  const double dt = std::chrono::duration<double>(Reloj::now() - t0).count();
-  out.cpu = (s.Cpu() - cpu0) / dt;
-  corriendo = false;
-  hilos.Terminar();
-  std::vector<double> lat;
-  long recibidos = 0;
-  for (const auto& h : ph) {
-    recibidos += h.recibidos;
-    lat.insert(lat.end(), h.lat.begin(), h.lat.end());
-  }
-  out.mensajes = static_cast<double>(recibidos) / dt;
-  out.p50 = Percentil(lat, 0.5);
-  out.p99 = Percentil(lat, 0.99);
-  return out;
-}
-
-void CargaRelays(const std::vector<int>& clientes, int segundos) {
-  std::printf("relay      rooms of 4, every message to its whole room; each client sends its next message\n"
-              "           when its last one comes back\n");
-  std::printf("           %8s %-6s %12s %9s %10s %9s %9s\n", "clients", "server", "delivered/s", "CPU", "KB/conn",
-              "p50 us", "p99 us");
-  for (int n : clientes) {
-    Relay r[2];
-    for (int k = 0; k < 2; ++k) {
-      Proceso s;
-      const bool ok = k == 0 ? s.Arrancar({TAPETE_RELAY}, "PORT ")
-                             : s.Arrancar({TAPETE_NODE, std::string(TAPETE_BENCH_DIR) + "/relay_npm.js"}, "PORT ",
-                                          {"NODE_PATH=" + std::string(TAPETE_INTEROP_DIR) + "/node_modules"});
-      if (!ok) {
-        std::printf("           %8d %-6s did not start\n", n, k == 0 ? "ours" : "npm");
-        continue;
-      }
-      r[k] = CargaRelay(s, n, segundos);
-      std::printf("           %8d %-6s %12.0f %8.0f%% %10.1f %9.0f %9.0f%s\n", n, k == 0 ? "ours" : "npm", r[k].mensajes,
-                  100 * r[k].cpu, r[k].kbPorConexion, r[k].p50, r[k].p99,
-                  r[k].fallidas ? (" (" + std::to_string(r[k].fallidas) + " failed)").c_str() : "");
-    }
-    if (r[1].mensajes > 0 && r[1].kbPorConexion > 0)
-      std::printf("           %8d ours/npm: %.2fx messages/s, %.2fx memory per connection, %.2fx p99\n", n,
-                  r[0].mensajes / r[1].mensajes, r[0].kbPorConexion / r[1].kbPorConexion,
-                  r[1].p99 > 0 ? r[0].p99 / r[1].p99 : 0);
-  }
-}
-
 int Numero(const std::vector<std::string>& a, std::size_t i, int defecto) {
   return i < a.size() ? std::stoi(a[i]) : defecto;
 }
@@ -509,12 +390,8 @@ int main(int argc, char** argv) {
   const std::string modo = a.empty() ? "todo" : a[0];
   if (modo == "partidas" || modo == "todo") CargaPartidas(TAPETE_SERVER, 35, Numero(a, 1, 20));
   if (modo == "ociosas" || modo == "todo") CargaOciosas(TAPETE_SERVER, Numero(a, 1, 5000), Numero(a, 2, 30));
-  if (modo == "relay" || modo == "todo") {
-    std::vector<int> n = a.size() > 1 && modo == "relay" ? std::vector<int>{Numero(a, 1, 100)} : std::vector<int>{100, 1000};
-    CargaRelays(n, Numero(a, 2, 5));
-  }
-  if (modo != "todo" && modo != "partidas" && modo != "ociosas" && modo != "relay") {
-    std::cerr << "usage: bench_carga [partidas [S] | ociosas [N] [S] | relay [N] [S]]\n";
+  if (modo != "todo" && modo != "partidas" && modo != "ociosas") {
+    std::cerr << "usage: bench_carga [partidas [S] | ociosas [N] [S]]\n";
     return 2;
   }
 }
