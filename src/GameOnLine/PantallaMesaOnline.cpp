@@ -142,7 +142,11 @@ void chatMesa(Node& root, GameController& gc) {
         Node& vista = nodo(caja, "ChatBox", {1010, 232}, {370, 240});
         auto& lista = vista.addBehaviour<engine::ScrollList>();
         lista.setWheelStep(3 * 18 * chat::kAltoDeLinea);
-        Node& h = texto(*lista.content(), "boxchat", {1010, 232}, {370, 240}, "", 18, kCrema, false, HAlign::Left);
+        // Placed by the content's layout; only its height changes, as the history grows.
+        Node& h = lista.content()->addChild("boxchat");
+        h.setSize(vista.size());
+        h.setRaycastTarget(false);
+        h.setText("", 18, kCrema);
         h.text()->setWrap(true);
         h.text()->setRichText(true);
         h.text()->setSpriteSheet(chat::kHojaEmoji);

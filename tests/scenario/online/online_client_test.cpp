@@ -441,7 +441,21 @@ TEST(MesaOnline, ChatIsShownAtOnceWhileTheQueueWaitsAndTheInputFollowsItsRules) 
 TEST(MesaOnline, TheChatHistoryKeepsTheNewestLineInSightAndScrollsBackToTheFirst) {
     Mesa m(0);
     ASSERT_TRUE(m.Unirse());
-    std::string historial;
+    Node* vista = m.find("ChatBox");
+    Node* caja = m.find("boxchat");
+    ASSERT_TRUE(vista && caja);
+    auto* lista = vista->getBehaviour<tapete::engine::ScrollList>();
+    ASSERT_TRUE(lista);
+    const auto arriba = [](Node* x) { return x->position().y - x->size().y / 2; };
+    const auto abajo = [](Node* x) { return x->position().y + x->size().y / 2; };
+    // One short line: the history fills the box, its text at the box's bottom.
+    m.server.emit("MensajeChat", {{"nombre", "Ana"}, {"mensaje", "mensaje 0"}});
+    ASSERT_TRUE(m.stepUntil([&] { return !m.texto("boxchat").empty(); }));
+    EXPECT_NEAR(arriba(caja), arriba(vista), 0.5f);
+    EXPECT_NEAR(abajo(caja), abajo(vista), 0.5f);
+    EXPECT_EQ(caja->text()->vAlign(), tapete::engine::VAlign::Bottom);
+
+    std::string historial = "<b>Ana:</b> mensaje 0\n";
     const int n = 40;
     for (int i = 1; i <= n; ++i) {
         // Every tenth line is long enough to wrap.
@@ -455,14 +469,6 @@ TEST(MesaOnline, TheChatHistoryKeepsTheNewestLineInSightAndScrollsBackToTheFirst
     m.backend->click(m.find("BotonChat")->position());
     m.step();
     ASSERT_TRUE(m.find("scrollboxchat")->activeInHierarchy());
-
-    Node* vista = m.find("ChatBox");
-    Node* caja = m.find("boxchat");
-    ASSERT_TRUE(vista && caja);
-    auto* lista = vista->getBehaviour<tapete::engine::ScrollList>();
-    ASSERT_TRUE(lista);
-    const auto arriba = [](Node* x) { return x->position().y - x->size().y / 2; };
-    const auto abajo = [](Node* x) { return x->position().y + x->size().y / 2; };
     EXPECT_GT(caja->size().y, 40 * 18.0f) << "forty lines, four of them wrapped, need more than forty lines' height";
     EXPECT_NEAR(abajo(caja), abajo(vista), 0.5f) << "the newest line is at the bottom of the box";
     EXPECT_LT(arriba(caja), arriba(vista) - 400) << "the oldest lines are scrolled away";
