@@ -87,15 +87,17 @@ protected:
         const std::size_t entradas = conPanel.size();
         Node* panel = Panel();
         ASSERT_NE(panel, nullptr);
+        const double abierto = m.world->clock().realtimeSinceStartup();
         EXPECT_EQ(m.world->clock().timeScale(), 0.0);
         ASSERT_TRUE(ServidorRecibe("EntrarSegundoPlano", entradas));
+        // On a loaded machine the result can still be on its way when the panel opens.
+        ASSERT_TRUE(Hasta([&] { return !gc().fifoevent.empty(); }, 5s)) << "the result is queued";
 
         const Foto antes = Mirar();
         EXPECT_LT(antes.carddead, 21) << "the panel comes before the deal ends";
         Node* salir = panel->findDescendant("Salir");
         ASSERT_NE(salir, nullptr);
         EXPECT_FALSE(salir->activeInHierarchy()) << "no close button while it counts down";
-        const double abierto = m.world->clock().realtimeSinceStartup();
         while (!salir->activeInHierarchy() && m.world->clock().realtimeSinceStartup() - abierto < 10.0) Paso();
         EXPECT_NEAR(m.world->clock().realtimeSinceStartup() - abierto, 7.0, 2 * dt) << "the close button after 7 s";
         EXPECT_EQ(Mirar(), antes) << "waits, flights and the queued result stood still";
