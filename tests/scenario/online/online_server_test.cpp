@@ -133,7 +133,9 @@ TEST(MesaOnlineServidor, OneAppWithServerPlayersPlaysAWholeMatchToTheRematchThen
     EXPECT_EQ(contar(t, "result"), juegos);
     ASSERT_EQ(contar(t, "match"), 1u);
     for (const Json& j : t)
-        if (j["ev"] == "match") EXPECT_GE(std::max(j["games"][0].get<int>(), j["games"][1].get<int>()), 2);
+        if (j["ev"] == "match") {
+            EXPECT_GE(std::max(j["games"][0].get<int>(), j["games"][1].get<int>()), 2);
+        }
     bool levantar = false, ranking = false;
     for (const Json& j : t)
         if (j.value("ev", "") == "send") {
@@ -180,7 +182,9 @@ TEST(MesaOnlineServidor, FourAppsAtOneTablePlayAWholeMatchWithEachOther) {
         for (const Json& j : t) {
             if (j["ev"] == "deal") decks.push_back(j["deck"]);
             if (j["ev"] == "result") results.push_back(j);
-            if (j["ev"] == "send") EXPECT_NE(j["name"], "LevantarBots");
+            if (j["ev"] == "send") {
+                EXPECT_NE(j["name"], "LevantarBots");
+            }
         }
     }
     ASSERT_EQ(decks.size(), 4u);
@@ -191,7 +195,9 @@ TEST(MesaOnlineServidor, FourAppsAtOneTablePlayAWholeMatchWithEachOther) {
     }
     for (int s = 0; s < 4; ++s) {
         const int panel = (3 - s + 4) % 4;  // seat 0's panel as seen from seat s
-        if (s != 0) EXPECT_EQ(todos[s]->texto("CanvasDatosJugador" + std::to_string(panel) + "/Nombre"), todos[0]->nick());
+        if (s != 0) {
+            EXPECT_EQ(todos[s]->texto("CanvasDatosJugador" + std::to_string(panel) + "/Nombre"), todos[0]->nick());
+        }
     }
 }
 

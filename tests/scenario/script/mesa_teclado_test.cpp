@@ -123,8 +123,9 @@ TEST(MesaTeclado, HoldingLShowsTheLastTrickCollectedAndLettingGoHidesIt) {
         EXPECT_EQ(c["image"][1], *cara);
     }
     // Seat 2 sits across: its card lies above the middle, seat 0's below.
-    if (!baza[0].is_null() && !baza[2].is_null())
+    if (!baza[0].is_null() && !baza[2].is_null()) {
         EXPECT_LT(nodoDe(nodos, u + "/UltimaCarta2")["position"][1], nodoDe(nodos, u + "/UltimaCarta0")["position"][1]);
+    }
     EXPECT_EQ(nodoDe(leerDump(suelto), u)["visible"], false);
 }
 
