@@ -12,6 +12,8 @@
 #include "Scripts/ControladorAdmob.h"
 #include "Scripts/SocketIO.h"
 #include "GameBots/AutoplaySesion.h"
+#include "Replay/PantallaRepeticion.h"
+#include "Replay/Repeticion.h"
 #include "app/Screens.h"
 #include "app/ScriptDriver.h"
 #include "engine/Behaviour.h"
@@ -74,9 +76,29 @@ int App::run() {
         platform::logLine(std::string("The first screen could not be opened: ") + kFirstScreen);
         return 1;
     }
-    if (int code = 0; !loadScript(code)) return code;
+    if (int code = 0; !loadScript(code) || !loadReplay(code)) return code;
     const int code = options_.headless ? runHeadless() : runWindow();
     return script_ && script_->failed() ? kScriptFailed : code;
+}
+
+bool App::loadReplay(int& exitCode) {
+    if (options_.replay.empty()) return true;
+    std::ifstream in(options_.replay, std::ios::binary);
+    if (!in) {
+        std::cerr << "tapete: --replay: cannot read " << options_.replay.string() << "\n";
+        exitCode = kBadOption;
+        return false;
+    }
+    repeticion::Carga carga = repeticion::LeerTraza(in);
+    if (!carga.error.empty()) {
+        std::cerr << "tapete: --replay: " << options_.replay.string() << ": " << carga.error << "\n";
+        exitCode = kBadOption;
+        return false;
+    }
+    PantallaRepeticion::Preparar(std::move(carga.pasos));
+    registerRepeticionTemplate(*world_);
+    CameraMain::find(*world_)->CanvasMain = PantallaRepeticion::kTemplate;
+    return true;
 }
 
 bool App::loadScript(int& exitCode) {

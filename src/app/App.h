@@ -30,6 +30,8 @@ public:
 private:
     // The driver of --script, before the first frame; false (said why) when the file is unusable.
     bool loadScript(int& exitCode);
+    // --replay: the trace read whole (a bad line ends the run) and opened instead of the menu.
+    bool loadReplay(int& exitCode);
     int runHeadless();
     int runWindow();
 

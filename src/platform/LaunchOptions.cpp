@@ -89,6 +89,7 @@ std::string launchUsage(std::string_view program) {
            "  --frames N                quit after N frames\n"
            "  --trace FILE              write game and protocol events as JSON lines\n"
            "  --script FILE             drive the app with the commands of FILE (see README)\n"
+           "  --replay FILE             step through a trace on the table (arrows, space)\n"
            "  --size WxH                window size (default 1280x720; headless: the screen size)\n"
            "  --help                    this text\n";
 }
@@ -129,7 +130,7 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             continue;
         }
         const bool known = name == "--server" || name == "--data-dir" || name == "--speed" || name == "--start" ||
-                           name == "--matches" || name == "--frames" || name == "--trace" || name == "--script" ||
+                           name == "--matches" || name == "--frames" || name == "--trace" || name == "--script" || name == "--replay" ||
                            name == "--size";
         if (!known) return fail("unknown option: " + args[i]);
         auto v = value();
@@ -156,6 +157,9 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             o.trace = *v;
         } else if (name == "--size") {
             if (!parseSize(*v, o)) return fail("--size wants WxH from 320x180 to 7680x4320, got: " + *v);
+        } else if (name == "--replay") {
+            if (v->empty()) return fail("--replay needs a file name");
+            o.replay = *v;
         } else if (name == "--script") {
             if (v->empty()) return fail("--script needs a file name");
             o.script = *v;

@@ -29,6 +29,7 @@ struct LaunchOptions {
     std::optional<long> frames;                   // --frames N
     std::filesystem::path trace;                  // --trace FILE; empty: no trace
     std::filesystem::path script;                 // --script FILE; empty: none
+    std::filesystem::path replay;                 // --replay FILE: a trace stepped through; empty: none
     int width = 1280;                             // --size WxH: the window (headless: the screen)
     int height = 720;
 };

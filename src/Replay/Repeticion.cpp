@@ -1,0 +1,191 @@
+#include "Replay/Repeticion.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Reglas/Apuesta.h"
+#include "Reglas/Mesa.h"
+
+namespace tapete::repeticion {
+
+namespace {
+
+using nlohmann::json;
+
+std::optional<Reglas::Carta> cartaDe(const json& j) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string()) return std::nullopt;
+    return Reglas::CartaDeNombres(j[0].get<std::string>(), j[1].get<std::string>());
+}
+
+bool entero(const json& o, const char* k, int& out, int min, int max) {
+    if (!o.contains(k) || !o[k].is_number_integer()) return false;
+    const auto v = o[k].get<long long>();
+    if (v < min || v > max) return false;
+    out = int(v);
+    return true;
+}
+
+bool pareja(const json& o, const char* k, std::array<int, 2>& out) {
+    if (!o.contains(k) || !o[k].is_array() || o[k].size() != 2) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (!o[k][i].is_number_integer()) return false;
+        out[i] = o[k][i].get<int>();
+    }
+    return true;
+}
+
+std::optional<Reglas::Equipo> equipoDe(const std::string& s) {
+    if (s == Reglas::NombreEquipo(Reglas::Equipo::Rojo)) return Reglas::Equipo::Rojo;
+    if (s == Reglas::NombreEquipo(Reglas::Equipo::Azul)) return Reglas::Equipo::Azul;
+    return std::nullopt;
+}
+
+// The step of a game event, or why the line is not one; nullopt in `p` for other events.
+std::string leer(const json& o, std::optional<Paso>& p) {
+    if (!o.is_object() || !o.contains("ev") || !o["ev"].is_string()) return "not an event (a JSON object with \"ev\")";
+    const std::string ev = o["ev"].get<std::string>();
+    Paso s;
+    using T = Paso::Tipo;
+    if (ev == "deal") {
+        s.tipo = T::deal;
+        if (!entero(o, "mano", s.asiento, 0, 3)) return "deal: \"mano\" must be a seat 0-3";
+        if (!entero(o, "myposicion", s.myposicion, 0, 3)) return "deal: \"myposicion\" must be a seat 0-3";
+        if (!o.contains("deck") || !o["deck"].is_array() || o["deck"].size() != s.deck.size())
+            return "deal: \"deck\" must hold 20 cards";
+        for (std::size_t i = 0; i < s.deck.size(); ++i) {
+            const auto c = cartaDe(o["deck"][i]);
+            if (!c) return "deal: card " + std::to_string(i) + " of \"deck\" is not a card";
+            s.deck[i] = *c;
+        }
+    } else if (ev == "bid") {
+        s.tipo = T::bid;
+        if (!entero(o, "seat", s.asiento, 0, 3) || !entero(o, "bid", s.valor, 0, 99)) return "bid: needs \"seat\" and \"bid\"";
+    } else if (ev == "contract") {
+        s.tipo = T::contract;
+        if (!entero(o, "contract", s.valor, 0, 99) || !entero(o, "declarer", s.asiento, -1, 3))
+            return "contract: needs \"contract\" and \"declarer\"";
+    } else if (ev == "play") {
+        s.tipo = T::play;
+        if (!entero(o, "seat", s.asiento, 0, 3)) return "play: \"seat\" must be a seat 0-3";
+        const auto c = o.contains("card") ? cartaDe(o["card"]) : std::nullopt;
+        if (!c) return "play: \"card\" is not a card";
+        s.carta = *c;
+    } else if (ev == "song") {
+        s.tipo = T::song;
+        if (!entero(o, "seat", s.asiento, 0, 3) || !entero(o, "valor", s.valor, 0, 99)) return "song: needs \"seat\" and \"valor\"";
+        const auto palo = o.contains("palo") && o["palo"].is_string()
+                              ? Reglas::PaloDeNombre(o["palo"].get<std::string>())
+                              : std::nullopt;
+        if (!palo) return "song: \"palo\" is not a suit";
+        s.palo = *palo;
+    } else if (ev == "trick") {
+        s.tipo = T::trick;
+        if (!entero(o, "winner", s.asiento, 0, 3)) return "trick: \"winner\" must be a seat 0-3";
+    } else if (ev == "result" || ev == "match") {
+        s.tipo = ev == "result" ? T::result : T::match;
+        if (!o.contains("winner") || !o["winner"].is_string() || !pareja(o, "games", s.juegos))
+            return ev + ": needs \"winner\" and \"games\"";
+        s.ganador = o["winner"].get<std::string>();
+    } else {
+        return {};  // protocol, screens, errors: not shown on the table
+    }
+    p = std::move(s);
+    return {};
+}
+
+std::string texto(Juego::Rechazo r) {
+    const auto m = Juego::MensajeRechazo(r);
+    return m.empty() ? "refused by the game" : "refused by the game: " + std::string(m);
+}
+
+}  // namespace
+
+std::string Aplicar(Mesa& m, const Paso& p) {
+    using T = Paso::Tipo;
+    if (p.tipo != T::deal && p.tipo != T::match && !m.juego) return "no deal before it";
+    switch (p.tipo) {
+        case T::deal: {
+            m.juego.emplace(p.deck, p.asiento, m.juegos, Reglas::kJuegosGanarOffline,
+                            Juego::Controles{Juego::Control::computadora, Juego::Control::computadora,
+                                             Juego::Control::computadora, Juego::Control::computadora});
+            m.myposicion = p.myposicion;
+            m.apuestas = {};
+            m.ganadorJuego.reset();
+            m.noticia = "Reparto";
+            return {};
+        }
+        case T::bid: {
+            if (auto r = m.juego->Apostar(p.asiento, p.valor); !r.ok()) return texto(r.rechazo);
+            m.apuestas[p.asiento] = p.valor;
+            m.noticia = "Apuesta " + std::to_string(p.valor);
+            return {};
+        }
+        case T::contract:
+            if (m.juego->Pujando() || m.juego->Contrato() != p.valor) return "the bids give another contract";
+            m.noticia = "Contrato " + std::to_string(p.valor);
+            return {};
+        case T::play: {
+            if (auto r = m.juego->Jugar(p.asiento, p.carta); !r.ok()) return texto(r.rechazo);
+            m.noticia = "Carta";
+            return {};
+        }
+        case T::song: {
+            if (auto r = m.juego->Anunciar(p.asiento, p.palo, p.valor); !r.ok()) return texto(r.rechazo);
+            m.noticia = "Cante " + std::to_string(p.valor);
+            return {};
+        }
+        case T::trick:
+            if (m.juego->GanadorUltimaBaza() != p.asiento || !m.juego->Baza().empty())
+                return "the cards played give another trick";
+            m.noticia = "Baza";
+            return {};
+        case T::result: {
+            const auto g = equipoDe(p.ganador);
+            if (!m.juego->Terminado() || !g || m.juego->Resultado().ganador != *g ||
+                m.juego->Resultado().juegos != p.juegos)
+                return "the cards played give another result";
+            m.juegos = p.juegos;
+            m.ganadorJuego = g;
+            m.noticia = "Ganador: " + p.ganador;
+            return {};
+        }
+        case T::match: {
+            const auto g = equipoDe(p.ganador);
+            if (!g || p.juegos != m.juegos) return "the games played give another match";
+            m.ganadorPartida = g;
+            m.noticia = "Partida: " + p.ganador;
+            return {};
+        }
+    }
+    return {};
+}
+
+Carga LeerTraza(std::istream& in) {
+    Carga c;
+    Mesa m;
+    std::string linea;
+    for (int n = 1; std::getline(in, linea); ++n) {
+        if (linea.empty()) continue;
+        const json o = json::parse(linea, nullptr, false);
+        std::optional<Paso> p;
+        std::string why = o.is_discarded() ? "not JSON" : leer(o, p);
+        if (why.empty() && p) why = Aplicar(m, *p);
+        if (!why.empty()) {
+            c.pasos.clear();
+            c.error = "line " + std::to_string(n) + ": " + why;
+            return c;
+        }
+        if (!p) continue;
+        p->linea = n;
+        c.pasos.push_back(std::move(*p));
+    }
+    if (c.pasos.empty()) c.error = "no game events in the trace";
+    return c;
+}
+
+Mesa Reconstruir(const std::vector<Paso>& pasos, std::size_t n) {
+    Mesa m;
+    for (std::size_t i = 0; i < n && i < pasos.size(); ++i) Aplicar(m, pasos[i]);
+    return m;
+}
+
+}  // namespace tapete::repeticion

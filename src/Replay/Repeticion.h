@@ -1,0 +1,55 @@
+#pragma once
+// A run's trace (--trace) read back for stepping through: the game events in order, and the table
+// as it stood after any of them, rebuilt from the first event by re-playing the games.
+#include <array>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Juego/EstadoJuego.h"
+
+namespace tapete::repeticion {
+
+struct Paso {
+    enum class Tipo { deal, bid, contract, play, song, trick, result, match };
+    Tipo tipo = Tipo::deal;
+    int linea = 0;     // in the file, 1-based
+    int asiento = -1;  // bid, play, song: who; deal: the mano; contract: declarer; trick: winner
+    int valor = 0;     // bid, contract, song
+    int myposicion = 0;
+    Reglas::Baraja deck{};
+    Reglas::Carta carta;
+    Reglas::Palo palo = Reglas::Palo::oros;
+    std::string ganador;  // result, match
+    std::array<int, 2> juegos{};
+};
+
+// The table after a number of steps.
+struct Mesa {
+    std::optional<Juego::EstadoJuego> juego;  // the game in play (or just scored)
+    int myposicion = 0;
+    std::array<int, 2> juegos{};               // Rojo, Azul
+    std::array<std::optional<int>, 4> apuestas;  // by seat, this game's bids
+    std::optional<Reglas::Equipo> ganadorJuego;  // the game just scored
+    std::optional<Reglas::Equipo> ganadorPartida;
+    std::string noticia;  // what the last step was, as the table says it
+};
+
+struct Carga {
+    std::vector<Paso> pasos;
+    std::string error;  // "line N: why"; empty when the trace was read whole
+};
+
+// Reads every line; lines of other events (protocol, screens) are skipped. A line that is not a
+// JSON object, a game event with a missing or wrong member, or an event the game refuses (out of
+// turn, a card not in the hand, a trick or score that differs) is an error.
+Carga LeerTraza(std::istream& in);
+
+// The table after the first `n` steps. The steps came from LeerTraza, so every one applies.
+Mesa Reconstruir(const std::vector<Paso>& pasos, std::size_t n);
+
+// Applies one step; an empty string when it applies, else why not.
+std::string Aplicar(Mesa& m, const Paso& p);
+
+}  // namespace tapete::repeticion
