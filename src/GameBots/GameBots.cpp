@@ -33,20 +33,6 @@ namespace {
 constexpr const char* kCartaNoValida = "Carta no valida.";
 constexpr int kAvataresBots = 24;
 
-std::string_view ClipDeApuesta(int b) {
-    switch (b) {
-        case Reglas::kSolo: return "solo";
-        case Reglas::kVarnela: return "varnela";
-        case Reglas::kQuintola: return "quintola";
-        default: return "paso";
-    }
-}
-
-std::string ClipDeCante(Palo p, Palo triunfo) {
-    if (p == triunfo) return "las40";
-    return std::string(Reglas::NombrePalo(p)) + "20";
-}
-
 int AvatarDeTexto(const std::string& s) {
     const auto n = parseWholeNumber(s);
     return n ? *n : -1;
@@ -428,7 +414,7 @@ engine::Routine GameBots::HandheldMostrarApuesta(int j, int b) {
     if (vista_) {
         vista_->MostrarApuesta(j, Reglas::NombreApuesta(b));
         if (Reglas::EsContrato(b)) vista_->MostrarMano(PosicionPantalla(Reglas::Companero(j), yo.myposicion), false);
-        vista_->ReproducirVoz(ClipDeApuesta(b), sexojugadores[j]);
+        vista_->ReproducirVoz(VistaMesa::ClipDeApuesta(b), sexojugadores[j]);
     }
     co_await engine::wait(1.0);
     jugadorapuesta = j;
@@ -611,7 +597,7 @@ engine::Routine GameBots::Cantar2(int v) {
         c->CardFront();
         if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
     }
-    if (vista_) vista_->ReproducirVoz(ClipDeCante(r.palo, PaloTriunfo()), sexojugadores[yo.myposicion]);
+    if (vista_) vista_->ReproducirVoz(VistaMesa::ClipDeCante(r.palo, PaloTriunfo()), sexojugadores[yo.myposicion]);
     co_await engine::wait(1.0);
     if (Node* n = ref.get())
         if (auto* card = n->getBehaviour<Card>())
@@ -644,7 +630,7 @@ engine::Routine GameBots::HandheldCante(CartaEchada e) {
         clip = "las40";
     } else {
         if (vista_) vista_->SetNoticias(" Canta las 20 en " + e.palo + ".");
-        clip = ClipDeCante(p, PaloTriunfo());
+        clip = VistaMesa::ClipDeCante(p, PaloTriunfo());
     }
     if (vista_) vista_->ReproducirVoz(clip, sexojugadores[(e.jugador % 4 + 4) % 4]);
     if (c) {

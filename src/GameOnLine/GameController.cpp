@@ -63,20 +63,6 @@ std::string SinOwn(std::string_view nombre) {
     return std::string(nombre);
 }
 
-std::string_view ClipDeApuesta(int b) {
-    switch (b) {
-        case Reglas::kSolo: return "solo";
-        case Reglas::kVarnela: return "varnela";
-        case Reglas::kQuintola: return "quintola";
-        default: return "paso";
-    }
-}
-
-std::string ClipDeCante(Palo p, Palo triunfo) {
-    if (p == triunfo) return "las40";
-    return std::string(Reglas::NombrePalo(p)) + "20";
-}
-
 int AvatarDeTexto(const std::string& s) {
     const auto n = parseWholeNumber(s);
     return n ? *n : -1;
@@ -696,7 +682,7 @@ engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
     if (vista_) {
         vista_->MostrarApuesta(j, Reglas::NombreApuesta(b));
         if (Reglas::EsContrato(b)) vista_->MostrarMano(vista_->PosicionDeAsiento(Reglas::Companero(j)), false);
-        vista_->ReproducirVoz(ClipDeApuesta(b), sexojugadores[j]);
+        vista_->ReproducirVoz(VistaMesa::ClipDeApuesta(b), sexojugadores[j]);
     }
     co_await engine::wait(1.0);
     runevent = false;
@@ -928,7 +914,7 @@ engine::Routine GameController::Cantar2(int v) {
         c->CardFront();
         if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
     }
-    if (vista_) vista_->ReproducirVoz(ClipDeCante(r.palo, PaloTriunfo()), yo.voz);
+    if (vista_) vista_->ReproducirVoz(VistaMesa::ClipDeCante(r.palo, PaloTriunfo()), yo.voz);
     co_await engine::wait(1.0);
     if (Node* n = ref.get())
         if (auto* card = n->getBehaviour<Card>())
@@ -953,7 +939,7 @@ engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
         clip = "las40";
     } else {
         if (vista_) vista_->SetNoticias(" Canta las 20 en " + e.palo + ".");
-        clip = ClipDeCante(p, PaloTriunfo());
+        clip = VistaMesa::ClipDeCante(p, PaloTriunfo());
     }
     if (vista_) vista_->ReproducirVoz(clip, sexojugadores[j]);
     if (c) {

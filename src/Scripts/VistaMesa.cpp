@@ -490,6 +490,20 @@ bool VistaMesa::ApuestaHabilitada(int a) const {
     return b && b->interactable();
 }
 
+std::string_view VistaMesa::ClipDeApuesta(int apuesta) {
+    switch (apuesta) {
+        case Reglas::kSolo: return "solo";
+        case Reglas::kVarnela: return "varnela";
+        case Reglas::kQuintola: return "quintola";
+        default: return "paso";
+    }
+}
+
+std::string VistaMesa::ClipDeCante(Reglas::Palo palo, Reglas::Palo triunfo) {
+    if (palo == triunfo) return "las40";
+    return std::string(Reglas::NombrePalo(palo)) + "20";
+}
+
 void VistaMesa::MostrarCantesPosibles(bool posibles) {
     for (Node* n : {cantar20_.get(), cantar40_.get()})
         if (auto* b = n ? n->getBehaviour<engine::Button>() : nullptr) b->setLooksAvailable(posibles);

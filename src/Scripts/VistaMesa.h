@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "Reglas/Carta.h"
 #include "Reglas/Mesa.h"
 #include "engine/Behaviour.h"
 #include "engine/Button.h"
@@ -214,6 +215,9 @@ public:
     // --- voice: the clip ("paso", "solo", "varnela", "quintola", "las40", "oros20" ...) in
     // voice 0 or 1 (anything else plays voice 0), as a sound object that removes itself.
     void ReproducirVoz(std::string_view clip, int voz);
+    // The voice clips' names: a bid, and a song (the 40 in trumps, else the suit's 20).
+    static std::string_view ClipDeApuesta(int apuesta);
+    static std::string ClipDeCante(Reglas::Palo palo, Reglas::Palo triunfo);
 
     // --- end of a game: every card picture out of the four hand areas and the four piles.
     void QuitarCartas();

@@ -14,7 +14,9 @@ struct PanelCasa : Anuncios {
         EXPECT_TRUE(Tranquilo());
         publicidad->MostrarAnuncioPatrocinado();
         // Hidden from the moment it opens, not only once its first frame has run.
-        if (engine::Node* p = Panel()) EXPECT_FALSE(Cerrar(p)->activeInHierarchy());
+        if (engine::Node* p = Panel()) {
+            EXPECT_FALSE(Cerrar(p)->activeInHierarchy());
+        }
         Paso();  // the panel starts
         return Panel();
     }
