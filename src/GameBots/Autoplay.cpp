@@ -4,11 +4,8 @@
 #include "Card/CustomImageCard.h"
 #include "GameBots/GameBots.h"
 #include "Reglas/Baza.h"
-#include "Scripts/CanvasTapete.h"
 #include "Scripts/VistaMesa.h"
-#include "engine/Button.h"
 #include "engine/World.h"
-#include "platform/AppServices.h"
 
 namespace tapete {
 
@@ -18,24 +15,11 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kPasosArrastre = 4;
 // A drop that went nowhere leaves the card lying on the table; after this many frames the
 // turn is tried again.
 constexpr int kFramesEsperaResultado = 240;
 
 }  // namespace
-
-Autoplay::Autoplay() : bot_("Autoplay", "autoplay", "0", *this) {}
-
-void Autoplay::start() {
-    if (activo) {
-        activo_ = *activo;
-    } else {
-        auto* s = platform::AppServices::find(world());
-        activo_ = s && s->options().autoplay;
-    }
-    if (!host_) activo_ = false;
-}
 
 // Listening starts when the screen is built: the host deals its first game in its own start.
 void Autoplay::awake() {
@@ -76,30 +60,11 @@ void Autoplay::awake() {
 
 void Autoplay::FIFOCartaMandadaCliente(const CartaEchada& carta) { elegida_ = carta; }
 
-void Autoplay::update() {
-    if (!activo_ || !host_ || host_->destroyPending()) return;
-    VistaMesa* vista = host_->vista();
-    if (!vista || world().quitRequested()) return;
+const engine::Behaviour* Autoplay::Mesa() const { return host_; }
 
-    if (vista->RevanchaVisible()) {
-        if (!revanchaPulsada_)
-            if (engine::Button* b = vista->botonRevancha()) {
-                revanchaPulsada_ = true;
-                b->click();
-            }
-        return;
-    }
-    revanchaPulsada_ = false;
+VistaMesa* Autoplay::Vista() const { return host_ ? host_->vista() : nullptr; }
 
-    if (host_->EsperandoApuesta() && host_->myhand && vista->PanelApuestaVisible()) {
-        engine::Button* b = vista->botonApuesta(bot_.PedirApuesta());
-        if (!b || !b->interactable()) b = vista->botonApuesta(1);
-        if (b) b->click();
-        return;
-    }
-
-    Jugar();
-}
+bool Autoplay::PideApuesta() const { return host_->EsperandoApuesta() && host_->myhand; }
 
 void Autoplay::Jugar() {
     if (arrastrando_ || !host_->Jugando() || !host_->myhand || host_->IsCartaVolando()) return;
@@ -155,46 +120,9 @@ Node* Autoplay::CartaDeMano(const CartaBaraja& c) const {
     return nullptr;
 }
 
-// A point where a press reaches this card and not a neighbour that overlaps it.
-std::optional<Vec2> Autoplay::PuntoSobre(Node& carta) const {
-    const engine::Rect r = carta.worldRect();
-    for (float fy : {0.5f, 0.3f, 0.7f})
-        for (float fx : {0.5f, 0.25f, 0.1f, 0.75f, 0.9f}) {
-            const Vec2 p{r.x + r.w * fx, r.y + r.h * fy};
-            Node* hit = world().hitTest(p);
-            if (hit && (hit == &carta || hit->isDescendantOf(carta))) return p;
-        }
-    return std::nullopt;
-}
-
-// A point over the local trick area whose drop reaches "CanvasTapete".
-std::optional<Vec2> Autoplay::PuntoDestino() const {
-    Node* tapete = host_->vista()->canvastapete();
-    if (!tapete) return std::nullopt;
-    auto* zona = tapete->getBehaviour<CanvasTapete>();
-    const engine::Rect r = tapete->worldRect();
-    for (float fy : {0.5f, 0.3f, 0.7f})
-        for (float fx : {0.5f, 0.3f, 0.7f}) {
-            const Vec2 p{r.x + r.w * fx, r.y + r.h * fy};
-            Node* hit = world().hitTest(p);
-            if (!hit) continue;
-            auto* drop = hit->getBehaviourInParent<engine::DropHandler>();
-            if (drop && dynamic_cast<CanvasTapete*>(drop) == zona) return p;
-        }
-    return std::nullopt;
-}
-
 engine::Routine Autoplay::Arrastrar(NodeRef carta, Vec2 desde, Vec2 hasta) {
     arrastrando_ = true;
-    // Press in one frame; the moves and the release arrive together in the next, in order.
-    world().pushEvent(engine::PointerDownEvent{desde});
-    co_await engine::nextFrame();
-    for (int i = 1; i <= kPasosArrastre; ++i) {
-        const float t = static_cast<float>(i) / kPasosArrastre;
-        world().pushEvent(engine::PointerMoveEvent{desde + (hasta - desde) * t});
-    }
-    world().pushEvent(engine::PointerUpEvent{hasta});
-    co_await engine::nextFrame();
+    co_await Soltar(desde, hasta);
 
     // Accepted: the turn is over. Refused: the card came back after landing in the trick area.
     bool llego = false;

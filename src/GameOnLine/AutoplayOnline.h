@@ -4,11 +4,7 @@
 // through the controls a person uses: the bid panel's buttons and a real drag of the card onto
 // "CanvasTapete" (pointer events injected into the world); the rematch button likewise. A turn
 // it leaves undecided runs out, and the table's automatic mode takes over.
-#include <optional>
-
-#include "GameBots/Bot.h"
-#include "engine/Behaviour.h"
-#include "engine/Node.h"
+#include "GameBots/AutoplayMesa.h"
 #include "engine/Routine.h"
 #include "engine/Signal.h"
 #include "engine/Types.h"
@@ -17,34 +13,21 @@ namespace tapete {
 
 class GameController;
 
-class AutoplayOnline final : public engine::Behaviour, private AnfitrionBots {
+class AutoplayOnline final : public AutoplayMesa {
 public:
-    AutoplayOnline();
-
-    // Forced on or off (tests); unset: on when the launcher was given --autoplay.
-    std::optional<bool> activo;
-    bool Activo() const { return activo_; }
-    int cartasArrastradas() const { return arrastradas_; }
-
     void awake() override;
-    void start() override;
-    void update() override;
 
 private:
     void FIFOCartaMandadaCliente(const CartaEchada&) override {}
     void CantarBots(const CartaEchada&) override {}
 
-    void Jugar();
-    std::optional<engine::Vec2> PuntoSobre(engine::Node& carta) const;
-    std::optional<engine::Vec2> PuntoDestino() const;
+    const engine::Behaviour* Mesa() const override;
+    VistaMesa* Vista() const override;
+    bool PideApuesta() const override;
+    void Jugar() override;
     engine::Routine Arrastrar(engine::Vec2 desde, engine::Vec2 hasta);
 
     GameController* mesa_ = nullptr;
-    bool activo_ = false;
-    Bot bot_;
-    bool arrastrando_ = false;
-    bool revanchaPulsada_ = false;
-    int arrastradas_ = 0;
     engine::Subscription subs_[2];
 };
 

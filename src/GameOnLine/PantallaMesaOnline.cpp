@@ -7,6 +7,7 @@
 #include "GameOnLine/AutoplayOnline.h"
 #include "GameOnLine/GameController.h"
 #include "MensajeChat/MensajeChat.h"
+#include "Scripts/PiezasMesa.h"
 #include "Scripts/VistaMesa.h"
 #include "engine/Button.h"
 #include "engine/Node.h"
@@ -21,50 +22,26 @@ using engine::HAlign;
 using engine::Node;
 using engine::Vec2;
 namespace no = nombresonline;
+using piezasmesa::kCrema;
+using piezasmesa::kOro;
+using piezasmesa::kTinta;
+using piezasmesa::nodo;
+using piezasmesa::texto;
 
 namespace {
 
-constexpr Color kCrema{250, 245, 230, 255};
-constexpr Color kTinta{22, 52, 32, 255};
-constexpr Color kOro{232, 196, 98, 255};
 constexpr Color kVelo{8, 30, 16, 240};
-constexpr Color kBorde{120, 86, 30, 255};
 
-Node& nodo(Node& padre, const char* nombre, Vec2 centro, Vec2 tam) {
-    Node& n = padre.addChild(nombre);
-    n.setSize(tam);
-    n.setPosition(centro);
-    return n;
-}
-
-Node& texto(Node& padre, const char* nombre, Vec2 centro, Vec2 tam, std::string s, float letra, Color color,
-            bool negrita = true, HAlign h = HAlign::Center) {
-    Node& n = nodo(padre, nombre, centro, tam);
-    engine::Text& t = n.setText(std::move(s), letra, color);
-    t.setBold(negrita);
-    t.setWrap(false);
-    t.setAlignment(h);
-    n.setRaycastTarget(false);
-    return n;
-}
-
+// The table's button, with a thinner rim; its label may hold emoji.
 engine::Button& boton(Node& padre, const char* nombre, Vec2 centro, Vec2 tam, const std::string& etiqueta,
                       float letra) {
-    Node& b = nodo(padre, nombre, centro, tam);
-    b.setPanel(kBorde);
-    Node& c = b.addChild("Cara");
-    c.setSize(tam - Vec2{4, 4});
-    c.setPanel(kCrema);
-    c.setRaycastTarget(false);
-    Node& t = b.addChild("Texto");
-    t.setSize(tam);
-    engine::Text& tx = t.setText(etiqueta, letra, kTinta);
-    tx.setBold(true);
-    tx.setWrap(false);
-    tx.setRichText(true);
-    tx.setSpriteSheet(chat::kHojaEmoji);
-    t.setRaycastTarget(false);
-    return b.addBehaviour<engine::Button>();
+    engine::Button& b = piezasmesa::boton(padre, nombre, centro, tam, etiqueta, letra, kCrema, 4);
+    if (Node* t = b.node().findChild("Texto"))
+        if (engine::Text* tx = t->text()) {
+            tx->setRichText(true);
+            tx->setSpriteSheet(chat::kHojaEmoji);
+        }
+    return b;
 }
 
 void elementosOnline(Node& root, VistaMesa& v) {
@@ -75,18 +52,18 @@ void elementosOnline(Node& root, VistaMesa& v) {
             Node& m = nodo(*p, no::kMarcaMano, c + Vec2{-112, -30}, {52, 22});
             m.setPanel(kOro);
             m.setRaycastTarget(false);
-            texto(m, "Texto", m.position(), {52, 22}, "Mano", 14, kTinta);
+            texto(m, "Texto", m.position(), {52, 22}, "Mano", 14, kTinta, true);
             m.setActive(false);
         }
 
     // The rematch countdown, on the rematch panel.
-    if (Node* r = v.canvasfin2()) texto(*r, no::kCuentaAtrasRevancha, {640, 548}, {300, 30}, "", 24, kOro);
+    if (Node* r = v.canvasfin2()) texto(*r, no::kCuentaAtrasRevancha, {640, 548}, {300, 30}, "", 24, kOro, true);
 
     // Points summary of the match: games, solos, varnelas, quintolas, total.
     {
         Node& p = nodo(root, no::kCanvasPuntos, {640, 300}, {420, 270});
         p.setPanel(kVelo);
-        texto(p, "Titulo", {640, 190}, {400, 34}, "Puntos de la partida", 26, kOro);
+        texto(p, "Titulo", {640, 190}, {400, 34}, "Puntos de la partida", 26, kOro, true);
         const char* etiquetas[5] = {"Partida ganada", "Solos", "Varnelas", "Quintolas", "Total"};
         const char* nombres[5] = {"1", "2", "3", "4", "5"};
         for (int i = 0; i < 5; ++i) {
@@ -102,7 +79,7 @@ void elementosOnline(Node& root, VistaMesa& v) {
     {
         Node& g = nodo(root, no::kCanvasGameOver, {640, 300}, {460, 120});
         g.setPanel(kVelo);
-        texto(g, "Texto", {640, 300}, {440, 60}, "Mesa cerrada", 34, kCrema);
+        texto(g, "Texto", {640, 300}, {440, 60}, "Mesa cerrada", 34, kCrema, true);
         g.setActive(false);
     }
 
@@ -110,7 +87,7 @@ void elementosOnline(Node& root, VistaMesa& v) {
     {
         Node& d = nodo(root, no::kCanvasDesconectado, {640, 300}, {460, 100});
         d.setPanel(kVelo);
-        texto(d, "Texto", {640, 300}, {440, 60}, "Desconectado", 30, kCrema);
+        texto(d, "Texto", {640, 300}, {440, 60}, "Desconectado", 30, kCrema, true);
         d.setActive(false);
     }
 }

@@ -14,6 +14,7 @@
 #include "Scripts/ColoresMesa.h"
 #include "Scripts/ControladorMesa.h"
 #include "Scripts/TiempoDeVida.h"
+#include "Scripts/PiezasMesa.h"
 #include "Scripts/mesa.h"
 #include "engine/Audio.h"
 #include "engine/Bar.h"
@@ -28,6 +29,7 @@ using engine::Node;
 using engine::NodeRef;
 using engine::Vec2;
 namespace nm = nombresmesa;
+using namespace piezasmesa;
 
 namespace {
 
@@ -37,11 +39,7 @@ constexpr Color kMaderaClara{96, 60, 34, 255};
 constexpr Color kPanoBorde{10, 62, 32, 255};
 constexpr Color kPanoCentro{34, 128, 66, 255};
 constexpr Color kLineaPano{255, 255, 255, 34};
-constexpr Color kCrema{250, 245, 230, 255};
-constexpr Color kTinta{22, 52, 32, 255};
 constexpr Color kOscuro{0, 0, 0, 150};
-constexpr Color kOro{232, 196, 98, 255};
-constexpr Color kBotonBorde{120, 86, 30, 255};
 
 // The card template's size; every area scales it.
 constexpr Vec2 kCarta{90, 135};
@@ -60,42 +58,6 @@ constexpr Vec2 kBaza[4] = {{640, 390}, {764, 300}, {640, 210}, {516, 300}};
 constexpr Vec2 kPila[4] = {{975, 650}, {1185, 528}, {430, 62}, {95, 528}};
 constexpr Vec2 kPanelJugador[4] = {{1140, 168}, {895, 60}, {140, 168}, {170, 658}};  // by panel
 constexpr Vec2 kBurbuja[4] = {{-192, 0}, {0, 64}, {192, 0}, {0, -64}};               // from the panel
-
-Node& nodo(Node& padre, const char* nombre, Vec2 centro, Vec2 tam) {
-    Node& n = padre.addChild(nombre);
-    n.setSize(tam);
-    n.setPosition(centro);
-    return n;
-}
-
-Node& texto(Node& padre, const char* nombre, Vec2 centro, Vec2 tam, std::string s, float letra, Color color,
-            bool negrita = false, HAlign h = HAlign::Center) {
-    Node& n = nodo(padre, nombre, centro, tam);
-    engine::Text& t = n.setText(std::move(s), letra, color);
-    t.setBold(negrita);
-    t.setWrap(false);
-    t.setAlignment(h);
-    n.setRaycastTarget(false);
-    return n;
-}
-
-// A button: a dark rim (the Button's node) with a face and a label.
-engine::Button& boton(Node& padre, const char* nombre, Vec2 centro, Vec2 tam, const std::string& etiqueta,
-                      float letra, Color cara = kCrema) {
-    Node& b = nodo(padre, nombre, centro, tam);
-    b.setPanel(kBotonBorde);
-    Node& c = b.addChild("Cara");
-    c.setSize(tam - Vec2{6, 6});
-    c.setPanel(cara);
-    c.setRaycastTarget(false);
-    Node& t = b.addChild("Texto");
-    t.setSize(tam);
-    engine::Text& tx = t.setText(etiqueta, letra, kTinta);
-    tx.setBold(true);
-    tx.setWrap(false);
-    t.setRaycastTarget(false);
-    return b.addBehaviour<engine::Button>();
-}
 
 // The green cloth: a wooden rim, then nested rectangles from the dark edge to the lit centre.
 // It never changes, so it is drawn once into a picture (some 20 screens of fill every frame else).
