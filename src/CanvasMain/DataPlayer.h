@@ -37,4 +37,7 @@ std::int32_t computeTotalpuntos(const DataPlayer& p);
 // A whole decimal number with an optional sign that fits 32 bits; nothing else.
 std::optional<std::int32_t> parseWholeNumber(std::string_view text);
 
+// The avatar picture an `idavatar` text names; -1 (none) when it is not a whole number.
+inline int AvatarDeTexto(std::string_view idavatar) { return parseWholeNumber(idavatar).value_or(-1); }
+
 }  // namespace tapete

@@ -5,6 +5,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Graphic.h"
+#include "engine/Node.h"
 
 namespace tapete {
 
@@ -32,5 +33,11 @@ public:
     // at the card back.
     void SetCarta(std::string palo, std::string figura, int valor);
 };
+
+// The card picture behind a reference; null when the node is gone or holds none.
+inline CustomImageCard* ImagenDe(const engine::NodeRef& ref) {
+    engine::Node* n = ref.get();
+    return n ? n->getBehaviour<CustomImageCard>() : nullptr;
+}
 
 }  // namespace tapete

@@ -33,11 +33,6 @@ namespace {
 constexpr const char* kCartaNoValida = "Carta no valida.";
 constexpr int kAvataresBots = 24;
 
-int AvatarDeTexto(const std::string& s) {
-    const auto n = parseWholeNumber(s);
-    return n ? *n : -1;
-}
-
 platform::Trace::Card CartaTraza(const CartaBaraja& c) {
     return {Reglas::NombrePalo(c.palo), Reglas::NombreFigura(c.figura)};
 }
@@ -198,15 +193,7 @@ void GameBots::HandheldDatosPartida() {
     carddead = 0;
     jugando_ = esperandoApuesta_ = false;
 
-    if (vista_) {
-        if (CustomImageCard* p = vista_->pinte()) {
-            p->palo.clear();
-            p->figura.clear();
-            p->valor = 0;
-            p->cardfront = engine::Image{kHojaBaraja, Reglas::kCaraTriunfoVacio};
-            p->CardFront();
-        }
-    }
+    if (vista_) vista_->VaciarPinte();
     misjuegosganados = juegosequiporojo;
 
     if (vista_) {
@@ -218,43 +205,27 @@ void GameBots::HandheldDatosPartida() {
             if (!c) continue;
             c->SetCarta(std::string(Reglas::NombrePalo(baraja[i].palo)),
                         std::string(Reglas::NombreFigura(baraja[i].figura)), baraja[i].valor);
-            c->mia = false;
             if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
         }
-        vista_->SetHandplayer("");
-        vista_->SetNoticias("");
-        vista_->SetFondoHandplayer(migris);
+        vista_->LimpiarRepartidor();
     }
 
     DeadCard();
 
-    if (vista_) {
-        vista_->SetHandplayer(nombrejugadores[Reglas::Repartidor(mano)]);
-        vista_->SetFondoHandplayer(ColorDeAsiento(Reglas::Repartidor(mano)));
-    }
+    if (vista_) vista_->MostrarRepartidor(Reglas::Repartidor(mano), nombrejugadores[Reglas::Repartidor(mano)]);
 }
 
 void GameBots::DeadCard() {
     bool vuela = false;
     if (carddead < 20) {
         const int jugador = PosicionPantalla(Reglas::AsientoDeCarta(carddead, mano), yo.myposicion);
-        CustomImageCard* c = Imagen(allcards[carddead]);
-        if (c && vista_) {
-            c->jugador = jugador;
-            if (auto* card = c->node().getBehaviour<Card>())
-                if (Node* area = vista_->canvasplayer(jugador)) {
-                    card->MoveToCanvas(*area);
-                    vuela = true;
-                }
-        }
+        if (CustomImageCard* c = ImagenDe(allcards[carddead]); c && vista_) vuela = vista_->VolarAMano(*c, jugador);
     } else if (carddead == 20) {
-        if (vista_)
-            if (CustomImageCard* p = vista_->pinte()) {
-                const CartaBaraja t = juego_->CartaTriunfo();
-                p->SetCarta(std::string(Reglas::NombrePalo(t.palo)), std::string(Reglas::NombreFigura(t.figura)),
-                            t.valor);
-                p->CardFront();
-            }
+        if (vista_) {
+            const CartaBaraja t = juego_->CartaTriunfo();
+            vista_->DescubrirPinte(std::string(Reglas::NombrePalo(t.palo)), std::string(Reglas::NombreFigura(t.figura)),
+                                   t.valor);
+        }
         HandheldPedirApuesta(mano);
     }
     ++carddead;
@@ -269,7 +240,7 @@ void GameBots::EndMoveCard() {
     if (carddead <= 20) {
         const int i = carddead - 1;
         if (i >= 0 && Reglas::AsientoDeCarta(i, mano) == yo.myposicion)
-            if (CustomImageCard* c = Imagen(allcards[i])) {
+            if (CustomImageCard* c = ImagenDe(allcards[i])) {
                 c->CardFront();
                 c->mia = true;
                 mycards.push_back(allcards[i]);
@@ -287,11 +258,7 @@ void GameBots::EndMoveCard() {
         return;
     }
     // C: the local player is to act.
-    Node* area = vista_ ? vista_->canvascard(0) : nullptr;
-    CustomImageCard* jugada = nullptr;
-    if (area)
-        for (std::size_t k = 0; k < area->childCount() && !jugada; ++k)
-            if (!area->child(k)->destroyPending()) jugada = area->child(k)->getBehaviour<CustomImageCard>();
+    CustomImageCard* jugada = vista_ ? vista_->CartaEnMiBaza() : nullptr;
     if (!jugada) {
         cartavolando = false;
         return;
@@ -299,10 +266,10 @@ void GameBots::EndMoveCard() {
     const auto c = Reglas::CartaDeNombres(jugada->palo, jugada->figura);
     if (!c) {
         MostarError(kCartaNoValida);
-        startRoutine(RecogerCarta(NodeRef(&jugada->node())));
+        vista_->DevolverALaMano(*jugada);
         return;
     }
-    if (!JugarCarta(*c).ok()) startRoutine(RecogerCarta(NodeRef(&jugada->node())));
+    if (!JugarCarta(*c).ok()) vista_->DevolverALaMano(*jugada);
 }
 
 Juego::Respuesta GameBots::JugarCarta(CartaBaraja c) {
@@ -317,7 +284,7 @@ Juego::Respuesta GameBots::JugarCarta(CartaBaraja c) {
     myhand = false;
     if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
     for (auto it = mycards.begin(); it != mycards.end(); ++it)
-        if (CustomImageCard* img = Imagen(*it); img && Reglas::CartaDeNombres(img->palo, img->figura) == c) {
+        if (CustomImageCard* img = ImagenDe(*it); img && Reglas::CartaDeNombres(img->palo, img->figura) == c) {
             img->mia = false;
             mycards.erase(it);
             break;
@@ -326,14 +293,6 @@ Juego::Respuesta GameBots::JugarCarta(CartaBaraja c) {
     cartavolando = false;
     runevent = false;
     return r;
-}
-
-engine::Routine GameBots::RecogerCarta(NodeRef carta) {
-    co_await engine::wait(0.1);
-    Node* n = carta.get();
-    Node* mano0 = vista_ ? vista_->canvasplayer(0) : nullptr;
-    if (!n || !mano0) co_return;
-    if (auto* card = n->getBehaviour<Card>()) card->MoveToCanvas(*mano0);
 }
 
 // ---------------------------------------------------------------- the queue and the driver
@@ -411,11 +370,7 @@ void GameBots::Apostar(int a) {
 engine::Routine GameBots::HandheldMostrarApuesta(int j, int b) {
     if (trace_) trace_->bid(j, b);
     eventos.onApuesta.invoke(j, b);
-    if (vista_) {
-        vista_->MostrarApuesta(j, Reglas::NombreApuesta(b));
-        if (Reglas::EsContrato(b)) vista_->MostrarMano(PosicionPantalla(Reglas::Companero(j), yo.myposicion), false);
-        vista_->ReproducirVoz(VistaMesa::ClipDeApuesta(b), sexojugadores[j]);
-    }
+    if (vista_) vista_->AnunciarApuesta(j, b, sexojugadores[j]);
     co_await engine::wait(1.0);
     jugadorapuesta = j;
     if (juego_->Pujando())
@@ -430,14 +385,8 @@ void GameBots::HandheldFinApuesta(int j, int c) {
     jugadorapuesta = j;
     if (trace_) trace_->contract(c, j);
     eventos.onFinApuesta.invoke(j, c);
-    for (const NodeRef& r : allcards)
-        if (Node* n = r.get())
-            if (auto* card = n->getBehaviour<Card>()) card->DisminuirVelocidad();
-    if (vista_)
-        for (int s = 0; s < 4; ++s)
-            if (vista_->TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) vista_->OcultarApuesta(s);
+    if (vista_) vista_->FinDeApuestas(allcards);
     jugando_ = true;
-    if (vista_) vista_->MostrarCantesPosibles(true);
     jugadorencurso = juego_->Turno();
     HandheldManoCliente();
 }
@@ -477,7 +426,7 @@ void GameBots::HandheldCartaMandadaCliente(const CartaEchada& e) {
     CustomImageCard* img = nullptr;
     NodeRef ref;
     for (const NodeRef& r : allcards)
-        if (CustomImageCard* c = Imagen(r); c && c->palo == e.palo && c->figura == e.figura) {
+        if (CustomImageCard* c = ImagenDe(r); c && c->palo == e.palo && c->figura == e.figura) {
             img = c;
             ref = r;
             break;
@@ -528,20 +477,9 @@ engine::Routine GameBots::HandheldGanadorManoCliente(int g) {
     eventos.onRecogerMano.invoke(g);
 
     recogiendocartas = true;
-    if (vista_) {
-        vista_->RecordarBaza();
-        Node* pila = vista_->canvaswin(vista_->PosicionDeAsiento(g));
-        std::vector<Card*> volar;
-        for (int p = 0; p < 4; ++p)
-            if (Node* area = vista_->canvascard(p))
-                for (std::size_t k = 0; k < area->childCount(); ++k)
-                    if (!area->child(k)->destroyPending())
-                        if (auto* card = area->child(k)->getBehaviour<Card>()) volar.push_back(card);
-        for (Card* card : volar) {
-            ++nrecogercartas;
-            if (pila) card->MoveToCanvas(*pila);
-            runevent = true;
-        }
+    if (const int vuelan = vista_ ? vista_->RecogerBaza(g) : 0; vuelan > 0) {
+        nrecogercartas += vuelan;
+        runevent = true;
     }
     // Nothing in the air (no view): the trick has reached its pile.
     if (nrecogercartas == 0) recogiendocartas = false;
@@ -559,16 +497,6 @@ engine::Routine GameBots::HandheldGanadorManoCliente(int g) {
 
 bool GameBots::ComprobarCante(Palo palo) const { return Reglas::ComprobarCante(CartasMias(), palo); }
 
-CustomImageCard* GameBots::CrearCartaCante(Palo palo, int valor) {
-    if (!vista_) return nullptr;
-    CustomImageCard* c = vista_->CrearCarta(vista_->maincanvas());
-    if (!c) return nullptr;
-    if (auto* card = c->node().getBehaviour<Card>()) card->DisminuirVelocidad();
-    c->SetCarta(std::string(Reglas::NombrePalo(palo)), std::string(Reglas::kFiguraCantar), valor);
-    c->mia = false;
-    return c;
-}
-
 void GameBots::Cantar(int v) { startRoutine(Cantar2(v)); }
 
 engine::Routine GameBots::Cantar2(int v) {
@@ -580,28 +508,17 @@ engine::Routine GameBots::Cantar2(int v) {
     // and trump.
     const Reglas::ResultadoCante r =
         Reglas::ComprobarCanteLocal(v, apuestaencurso, turno, puedocantar, CartasMias(), PaloTriunfo(), paloscantados);
-    if (r.fallo == Reglas::FalloCante::contrato || r.fallo == Reglas::FalloCante::turno) {
+    if (!r.ok()) {
         MostarError(Reglas::MensajeCante(r.fallo));
         co_return;
     }
     // No card can be played until the song is over.
     myhand = false;
-    if (!r.ok()) {
-        MostarError(Reglas::MensajeCante(r.fallo));
-        myhand = true;
-        co_return;
-    }
-    CustomImageCard* c = CrearCartaCante(r.palo, r.valor);
+    CustomImageCard* c =
+        vista_ ? vista_->MostrarCante(r.palo, r.valor, PaloTriunfo(), sexojugadores[yo.myposicion]) : nullptr;
     const NodeRef ref(c ? &c->node() : nullptr);
-    if (c) {
-        c->CardFront();
-        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
-    }
-    if (vista_) vista_->ReproducirVoz(VistaMesa::ClipDeCante(r.palo, PaloTriunfo()), sexojugadores[yo.myposicion]);
     co_await engine::wait(1.0);
-    if (Node* n = ref.get())
-        if (auto* card = n->getBehaviour<Card>())
-            if (Node* mano0 = vista_->canvasplayer(0)) card->MoveToCanvas(*mano0);
+    if (vista_) vista_->GuardarCante(ref, yo.myposicion);
     if (!juego_->Anunciar(yo.myposicion, r.palo, r.valor).ok()) platform::logLine("GameBots: song out of turn");
     puedocantar = false;
     paloscantados.push_back(r.palo);
@@ -621,30 +538,14 @@ engine::Routine GameBots::HandheldCante(CartaEchada e) {
         runevent = false;
         co_return;
     }
-    const Palo p = *palo;
-    CustomImageCard* c = CrearCartaCante(p, e.valor);
+    CustomImageCard* c = nullptr;
+    if (vista_) {
+        vista_->NoticiaCante(*palo, PaloTriunfo());
+        c = vista_->MostrarCante(*palo, e.valor, PaloTriunfo(), sexojugadores[(e.jugador % 4 + 4) % 4]);
+    }
     const NodeRef ref(c ? &c->node() : nullptr);
-    std::string clip;
-    if (p == PaloTriunfo()) {
-        if (vista_) vista_->SetNoticias(" Canta las 40.");
-        clip = "las40";
-    } else {
-        if (vista_) vista_->SetNoticias(" Canta las 20 en " + e.palo + ".");
-        clip = VistaMesa::ClipDeCante(p, PaloTriunfo());
-    }
-    if (vista_) vista_->ReproducirVoz(clip, sexojugadores[(e.jugador % 4 + 4) % 4]);
-    if (c) {
-        c->CardFront();
-        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
-    }
     co_await engine::wait(1.0);
-    bool vuela = false;
-    if (Node* n = ref.get())
-        if (auto* card = n->getBehaviour<Card>())
-            if (Node* area = vista_->canvasplayer(vista_->PosicionDeAsiento(e.jugador))) {
-                card->MoveToCanvas(*area);
-                vuela = true;
-            }
+    const bool vuela = vista_ && vista_->GuardarCante(ref, e.jugador);
     puedocantar = false;
     CopiarPilas();
     if (trace_) trace_->song(e.jugador, e.palo, e.valor);
@@ -674,13 +575,7 @@ engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, st
     if (myapuesta > 1) GrabarEstadisticas(nombre);
     co_await engine::wait(1.0);
 
-    if (vista_) {
-        const auto cifras = Reglas::CifrasResultado(apuestaencurso, puntos, bazas);
-        vista_->MostrarResultado(ganador, cifras[0], cifras[1], Reglas::ResultadoEnBazas(apuestaencurso));
-        vista_->QuitarCartas();
-        vista_->MostrarManos();
-        vista_->SetJuegos(juegosequiporojo, juegosequipoazul);
-    }
+    if (vista_) vista_->MostrarResultadoJuego(ganador, apuestaencurso, puntos, bazas, {juegosequiporojo, juegosequipoazul});
     co_await engine::wait(4.5);
 
     if (vista_) vista_->OcultarResultado();
@@ -691,10 +586,7 @@ engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, st
     }
     const bool perdido = ganador != Reglas::EquipoDe(yo.myposicion);
     estadisticas::GrabarPartida(*store_, !perdido);
-    if (vista_) {
-        vista_->MostrarFin(!perdido);
-        vista_->SetNoticias(perdido ? "Perdiste" : "Ganaste !!!");
-    }
+    if (vista_) vista_->MostrarFinPartida(!perdido);
     if (trace_) trace_->match(nombre, {juegosequiporojo, juegosequipoazul});
     eventos.onFinPartida.invoke(nombre);
     if (auto* sesion = AutoplaySesion::find(world())) sesion->PartidaTerminada();
@@ -728,11 +620,6 @@ void GameBots::MostarError(std::string_view texto) {
 }
 
 // ---------------------------------------------------------------- helpers
-
-CustomImageCard* GameBots::Imagen(const NodeRef& ref) const {
-    Node* n = ref.get();
-    return n ? n->getBehaviour<CustomImageCard>() : nullptr;
-}
 
 Palo GameBots::PaloTriunfo() const { return juego_ ? juego_->Triunfo() : Reglas::PaloTriunfo(baraja); }
 

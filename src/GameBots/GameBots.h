@@ -71,7 +71,7 @@ struct EventosMesaBots {
     engine::Signal<std::string_view> onFinPartida;     // winner ("Rojo"/"Azul") of a match
 };
 
-class GameBots final : public engine::Behaviour, public ControladorMesa, public AnfitrionBots {
+class GameBots final : public engine::Behaviour, public ControladorMesaComun, public AnfitrionBots {
 public:
     static constexpr std::string_view kTemplate = kPlantillaMesaBots;  // the play screen opens it by this name
     static constexpr std::string_view kNombre = "GameBots(Clone)";
@@ -105,7 +105,6 @@ public:
     int juegosequipoazul = 0;
     int njuegosganar = 11;
     int misjuegosganados = 0;
-    bool myhand = false;
     bool puedocantar = false;
     std::vector<Reglas::Palo> palos;
     std::vector<Reglas::Palo> paloscantados;
@@ -114,10 +113,8 @@ public:
     std::array<std::string, 4> nombrejugadores, avatarjugadores;
     std::array<int, 4> sexojugadores{};
     std::deque<CartaEchadaEvent> fifoevent;
-    bool runevent = false;
     bool recogiendocartas = false;
     int nrecogercartas = 0;
-    bool cartavolando = false;
     bool var_revancha = false;
 
     EventosMesaBots eventos;
@@ -129,11 +126,6 @@ public:
     void Revancha() override;
     void AbandonarMesa() override;
     void EndMoveCard() override;
-    void EndMoveCardForzado() override { runevent = false; }
-    void BloquearCartaVolando() override { cartavolando = true; }
-    void DesBloquearCartaVolando() override { cartavolando = false; }
-    bool IsCartaVolando() const override { return cartavolando; }
-    bool IsMyHand() const override { return myhand; }
     // myhand is also up while the local player bids; a card waits for the game's card turn.
     bool PuedoJugarCarta() const override;
 
@@ -187,15 +179,12 @@ private:
     void JugadaDeBot(const CartaEchada& e);
     // Copies what the game holds into the host's own fields after a trick or a song.
     void CopiarPilas();
-    CustomImageCard* Imagen(const engine::NodeRef& ref) const;
-    CustomImageCard* CrearCartaCante(Reglas::Palo palo, int valor);
     platform::AnunciosPatrocinados* Anuncios() const;
 
     engine::Routine HandheldMostrarApuesta(int j, int b);
     engine::Routine HandheldGanadorManoCliente(int g);
     engine::Routine HandheldCante(CartaEchada e);
     engine::Routine Cantar2(int v);
-    engine::Routine RecogerCarta(engine::NodeRef carta);
     engine::Routine HandheldGanadorJuegoCliente(Reglas::Equipo ganador, std::array<int, 2> puntos);
 
     // A rules-side random source over the app's.

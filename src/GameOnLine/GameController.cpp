@@ -63,11 +63,6 @@ std::string SinOwn(std::string_view nombre) {
     return std::string(nombre);
 }
 
-int AvatarDeTexto(const std::string& s) {
-    const auto n = parseWholeNumber(s);
-    return n ? *n : -1;
-}
-
 int Asiento(int s) { return ((s % 4) + 4) % 4; }
 
 // The whole seconds left of a wait, as the countdowns show them.
@@ -464,19 +459,9 @@ void GameController::HandheldDatosPartida(const Json& p) {
     const auto triunfo = Reglas::CartaDeNombres(cards[19].palo, cards[19].figura);
     eventos.onDatosPartida.invoke(mias, triunfo.value_or(Reglas::Carta{}), mano, misjuegosganados);
 
-    if (vista_) {
-        vista_->SetHandplayer("");
-        vista_->SetNoticias("");
-        vista_->SetFondoHandplayer(migris);
-    }
+    if (vista_) vista_->LimpiarRepartidor();
     DeadCard();
-    MostrarDealer();
-}
-
-void GameController::MostrarDealer() {
-    if (!vista_) return;
-    vista_->SetHandplayer(NombreDe((mano + 3) % 4));
-    vista_->SetFondoHandplayer(mano % 2 == 1 ? mirojo : miazul);
+    if (vista_) vista_->MostrarRepartidor(Reglas::Repartidor(mano), NombreDe(Reglas::Repartidor(mano)));
 }
 
 void GameController::SetManoMarker() {
@@ -488,29 +473,16 @@ void GameController::SetManoMarker() {
 void GameController::DeadCard() {
     SetManoMarker();
     if (carddead < 20) {
-        CustomImageCard* c = Imagen(allcards[carddead]);
-        const int posicion = (carddead + mano - yo.myposicion + 4) % 4;
+        const int posicion = PosicionPantalla(Reglas::AsientoDeCarta(carddead, mano), yo.myposicion);
         bool vuela = false;
-        if (c && vista_) {
-            c->jugador = posicion;
-            if (auto* card = c->node().getBehaviour<Card>())
-                if (Node* area = vista_->canvasplayer(posicion)) {
-                    card->MoveToCanvas(*area);
-                    vuela = true;
-                }
-        }
+        if (CustomImageCard* c = ImagenDe(allcards[carddead]); c && vista_) vuela = vista_->VolarAMano(*c, posicion);
         ++carddead;
         // Without a flight there is no landing to call the next step.
         if (!vuela) DeadCard();
         return;
     }
     if (carddead == 20) {
-        if (vista_)
-            if (CustomImageCard* p = vista_->pinte(); p && Imagen(allcards[19])) {
-                const CustomImageCard& t = *Imagen(allcards[19]);
-                p->SetCarta(t.palo, t.figura, t.valor);
-                p->CardFront();
-            }
+        if (const CustomImageCard* t = ImagenDe(allcards[19]); t && vista_) vista_->DescubrirPinte(t->palo, t->figura, t->valor);
         runevent = false;
     }
     ++carddead;
@@ -553,16 +525,13 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
             allcards[i] = NodeRef(&c->node());
             c->CardFront();
         }
-    if (vista_) vista_->SetNoticias("");
-    MostrarDealer();
-    if (vista_)
-        if (CustomImageCard* pinte = vista_->pinte(); pinte && Imagen(allcards[19])) {
-            const CustomImageCard& t = *Imagen(allcards[19]);
-            pinte->SetCarta(t.palo, t.figura, t.valor);
-            pinte->CardFront();
-        }
+    if (vista_) {
+        vista_->SetNoticias("");
+        vista_->MostrarRepartidor(Reglas::Repartidor(mano), NombreDe(Reglas::Repartidor(mano)));
+        if (const CustomImageCard* t = ImagenDe(allcards[19])) vista_->DescubrirPinte(t->palo, t->figura, t->valor);
+    }
     for (int i = 0; i < 20; ++i) {
-        CustomImageCard* c = Imagen(allcards[i]);
+        CustomImageCard* c = ImagenDe(allcards[i]);
         if (!c || !vista_) continue;
         auto* card = c->node().getBehaviour<Card>();
         if (!m->apostando && card) card->DisminuirVelocidad();
@@ -582,7 +551,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
             if (e.figura == "cantar") {
                 const auto palo = Reglas::PaloDeNombre(e.palo);
                 if (!palo) continue;
-                if (CustomImageCard* c = CrearCartaCante(*palo, e.valor); c && vista_) {
+                if (CustomImageCard* c = vista_ ? vista_->CrearCartaCante(*palo, e.valor) : nullptr) {
                     c->CardFront();
                     if (Node* area = vista_->canvasplayer(vista_->PosicionDeAsiento(Asiento(e.jugador))))
                         ColocarEn(*c, *area);
@@ -591,7 +560,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
                 continue;
             }
             const NodeRef ref = BuscarCarta(e.palo, e.figura);
-            if (CustomImageCard* c = Imagen(ref); c && vista_) {
+            if (CustomImageCard* c = ImagenDe(ref); c && vista_) {
                 if (Node* area = vista_->canvaswin(0)) ColocarEn(*c, *area);
                 c->CardFront();
                 QuitarDeMano(ref);
@@ -600,7 +569,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
         }
     for (const GameOnLine::CartaEchada& e : m->cartasmano) {
         const NodeRef ref = BuscarCarta(e.palo, e.figura);
-        CustomImageCard* c = Imagen(ref);
+        CustomImageCard* c = ImagenDe(ref);
         if (!c || !vista_) continue;
         tablecards.push_back(ref);
         if (Node* area = vista_->canvascard(c->jugador)) ColocarEn(*c, *area);
@@ -679,26 +648,16 @@ engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
     if (Reglas::EsContrato(b)) declarante_ = j;
     if (trace_) trace_->bid(j, b);
     eventos.onApuesta.invoke(j, b);
-    if (vista_) {
-        vista_->MostrarApuesta(j, Reglas::NombreApuesta(b));
-        if (Reglas::EsContrato(b)) vista_->MostrarMano(vista_->PosicionDeAsiento(Reglas::Companero(j)), false);
-        vista_->ReproducirVoz(VistaMesa::ClipDeApuesta(b), sexojugadores[j]);
-    }
+    if (vista_) vista_->AnunciarApuesta(j, b, sexojugadores[j]);
     co_await engine::wait(1.0);
     runevent = false;
 }
 
 void GameController::HandheldFinApuesta() {
-    for (const NodeRef& r : allcards)
-        if (Node* n = r.get())
-            if (auto* card = n->getBehaviour<Card>()) card->DisminuirVelocidad();
-    if (vista_)
-        for (int s = 0; s < 4; ++s)
-            if (vista_->TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) vista_->OcultarApuesta(s);
+    if (vista_) vista_->FinDeApuestas(allcards);
     const int contrato = Reglas::EsContrato(apuestaencurso) ? apuestaencurso : Reglas::kPaso;
     const int declarante = contrato > Reglas::kPaso ? declarante_ : (mano + 3) % 4;
     if (trace_) trace_->contract(contrato, declarante);
-    if (vista_) vista_->MostrarCantesPosibles(true);
     eventos.onFinApuesta.invoke(declarante, contrato);
     runevent = false;
 }
@@ -727,7 +686,7 @@ void GameController::EndMoveCard() {
     if (carddead <= 20) {
         const int i = carddead - 1;
         if (i >= 0 && Reglas::AsientoDeCarta(i, mano) == yo.myposicion)
-            if (CustomImageCard* c = Imagen(allcards[i])) {
+            if (CustomImageCard* c = ImagenDe(allcards[i])) {
                 c->CardFront();
                 c->mia = true;
                 mycards.push_back(allcards[i]);
@@ -737,11 +696,7 @@ void GameController::EndMoveCard() {
     }
     // C: the local player's own card reached the trick area in its turn.
     if (myhand) {
-        Node* area = vista_ ? vista_->canvascard(0) : nullptr;
-        CustomImageCard* jugada = nullptr;
-        if (area)
-            for (std::size_t k = 0; k < area->childCount() && !jugada; ++k)
-                if (!area->child(k)->destroyPending()) jugada = area->child(k)->getBehaviour<CustomImageCard>();
+        CustomImageCard* jugada = vista_ ? vista_->CartaEnMiBaza() : nullptr;
         if (!jugada) {
             cartavolando = false;
             return;
@@ -749,7 +704,7 @@ void GameController::EndMoveCard() {
         const auto c = Reglas::CartaDeNombres(jugada->palo, jugada->figura);
         if (!c || !Reglas::AceptarCarta(*c, CartasMias(), CartasMesa(), PaloTriunfo())) {
             MostarError(kCartaNoValida);
-            startRoutine(RecogerCarta(NodeRef(&jugada->node())));
+            vista_->DevolverALaMano(*jugada);
             return;
         }
         myhand = false;
@@ -772,14 +727,6 @@ void GameController::EmitirCarta(const CustomImageCard& c) {
            GameOnLine::ToJson(GameOnLine::CartaEchada{yo.mesa, c.palo, c.figura, c.valor, yo.myposicion}));
 }
 
-engine::Routine GameController::RecogerCarta(NodeRef carta) {
-    co_await engine::wait(0.1);
-    Node* n = carta.get();
-    Node* mano0 = vista_ ? vista_->canvasplayer(0) : nullptr;
-    if (!n || !mano0) co_return;
-    if (auto* card = n->getBehaviour<Card>()) card->MoveToCanvas(*mano0);
-}
-
 void GameController::MovimientoForzado() {
     if (PanelApuestaAbierto()) {
         Apostar(Reglas::kPaso);
@@ -790,7 +737,7 @@ void GameController::MovimientoForzado() {
     runevent = true;
     if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
     for (const NodeRef& r : std::vector<NodeRef>(mycards)) {
-        CustomImageCard* c = Imagen(r);
+        CustomImageCard* c = ImagenDe(r);
         if (!c || !EcharCartaForzada(*c)) continue;
         if (auto* card = c->node().getBehaviour<Card>(); card && vista_)
             if (Node* area = vista_->canvascard(0)) card->MoveMyCardToCanvasForzar(*area);
@@ -824,7 +771,7 @@ void GameController::QuitarPocoTiempo() {
 void GameController::HandheldCartaMandadaCliente(const Json& p) {
     const auto e = GameOnLine::ReadCartaMandadaCliente(p);
     const NodeRef ref = e ? BuscarCarta(e->palo, e->figura) : NodeRef();
-    CustomImageCard* img = Imagen(ref);
+    CustomImageCard* img = ImagenDe(ref);
     const auto carta = e ? Reglas::CartaDeNombres(e->palo, e->figura) : std::nullopt;
     myhand = false;
     if (!img || !carta || !vista_) {
@@ -852,23 +799,8 @@ void GameController::HandheldCartaMandadaCliente(const Json& p) {
 engine::Routine GameController::HandheldGanadorManoCliente(int g) {
     co_await engine::wait(1.0);
     tablecards.clear();
-    int volando = 0;
-    if (vista_) {
-        vista_->RecordarBaza();
-        Node* pila = vista_->canvaswin(vista_->PosicionDeAsiento(g));
-        std::vector<Card*> volar;
-        for (int p = 0; p < 4; ++p)
-            if (Node* area = vista_->canvascard(p))
-                for (std::size_t k = 0; k < area->childCount(); ++k)
-                    if (!area->child(k)->destroyPending())
-                        if (auto* card = area->child(k)->getBehaviour<Card>()) volar.push_back(card);
-        for (Card* card : volar)
-            if (pila) {
-                ++nrecogercartas;
-                ++volando;
-                card->MoveToCanvas(*pila);
-            }
-    }
+    const int volando = vista_ ? vista_->RecogerBaza(g) : 0;
+    nrecogercartas += volando;
     puedocantar = g == yo.myposicion || g == Reglas::Companero(yo.myposicion);
     if (trace_) trace_->trick(g);
     eventos.onRecogerMano.invoke(g);
@@ -880,16 +812,6 @@ engine::Routine GameController::HandheldGanadorManoCliente(int g) {
 
 bool GameController::ComprobarCante(Palo palo) const { return Reglas::ComprobarCante(CartasMias(), palo); }
 
-CustomImageCard* GameController::CrearCartaCante(Palo palo, int valor) {
-    if (!vista_) return nullptr;
-    CustomImageCard* c = vista_->CrearCarta(vista_->maincanvas());
-    if (!c) return nullptr;
-    if (auto* card = c->node().getBehaviour<Card>()) card->DisminuirVelocidad();
-    c->SetCarta(std::string(Reglas::NombrePalo(palo)), std::string(Reglas::kFiguraCantar), valor);
-    c->mia = false;
-    return c;
-}
-
 void GameController::Cantar(int v) { startRoutine(Cantar2(v)); }
 
 engine::Routine GameController::Cantar2(int v) {
@@ -897,28 +819,16 @@ engine::Routine GameController::Cantar2(int v) {
     const bool turno = myhand && !cartavolando && !PanelApuestaAbierto();
     const Reglas::ResultadoCante r = Reglas::ComprobarCanteLocal(v, apuestaencurso, turno, puedocantar, CartasMias(),
                                                                  PaloTriunfo(), paloscantados);
-    if (r.fallo == Reglas::FalloCante::contrato || r.fallo == Reglas::FalloCante::turno) {
+    if (!r.ok()) {
         MostarError(Reglas::MensajeCante(r.fallo));
         co_return;
     }
     myhand = false;
-    if (!r.ok()) {
-        MostarError(Reglas::MensajeCante(r.fallo));
-        myhand = true;
-        co_return;
-    }
     timestartmyhand = time().time();
-    CustomImageCard* c = CrearCartaCante(r.palo, r.valor);
+    CustomImageCard* c = vista_ ? vista_->MostrarCante(r.palo, r.valor, PaloTriunfo(), yo.voz) : nullptr;
     const NodeRef ref(c ? &c->node() : nullptr);
-    if (c) {
-        c->CardFront();
-        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
-    }
-    if (vista_) vista_->ReproducirVoz(VistaMesa::ClipDeCante(r.palo, PaloTriunfo()), yo.voz);
     co_await engine::wait(1.0);
-    if (Node* n = ref.get())
-        if (auto* card = n->getBehaviour<Card>())
-            if (Node* mano0 = vista_->canvasplayer(0)) card->MoveToCanvas(*mano0);
+    if (vista_) vista_->GuardarCante(ref, yo.myposicion);
     puedocantar = false;
     paloscantados.push_back(r.palo);
     Enviar("Cante", GameOnLine::ToJson(GameOnLine::Cante{yo.mesa, yo.myposicion, std::string(Reglas::NombrePalo(r.palo)),
@@ -931,31 +841,16 @@ engine::Routine GameController::Cantar2(int v) {
 engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
     const Palo p = Reglas::PaloDeNombre(e.palo).value_or(Palo::oros);
     const int j = Asiento(e.jugador);
-    CustomImageCard* c = CrearCartaCante(p, e.valor);
+    CustomImageCard* c = nullptr;
+    if (vista_) {
+        vista_->NoticiaCante(p, PaloTriunfo());
+        c = vista_->MostrarCante(p, e.valor, PaloTriunfo(), sexojugadores[j]);
+    }
     const NodeRef ref(c ? &c->node() : nullptr);
-    std::string clip;
-    if (p == PaloTriunfo()) {
-        if (vista_) vista_->SetNoticias(" Canta las 40.");
-        clip = "las40";
-    } else {
-        if (vista_) vista_->SetNoticias(" Canta las 20 en " + e.palo + ".");
-        clip = VistaMesa::ClipDeCante(p, PaloTriunfo());
-    }
-    if (vista_) vista_->ReproducirVoz(clip, sexojugadores[j]);
-    if (c) {
-        c->CardFront();
-        if (auto* card = c->node().getBehaviour<Card>()) card->CanvasCard(*vista_->maincanvas());
-    }
     if (trace_) trace_->song(j, e.palo, e.valor);
     eventos.onCante.invoke(j);
     co_await engine::wait(1.0);
-    bool vuela = false;
-    if (Node* n = ref.get())
-        if (auto* card = n->getBehaviour<Card>())
-            if (Node* area = vista_->canvasplayer(vista_->PosicionDeAsiento(j))) {
-                card->MoveToCanvas(*area);
-                vuela = true;
-            }
+    const bool vuela = vista_ && vista_->GuardarCante(ref, j);
     puedocantar = false;
     if (!vuela) runevent = false;
 }
@@ -971,16 +866,10 @@ engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJ
     if (trace_)
         trace_->result(Reglas::NombreEquipo(ganador), {r.puntosequiporojo, r.puntosequipoazul},
                        {r.bazas[0], r.bazas[1], r.bazas[2], r.bazas[3]}, {r.juegosequiporojo, r.juegosequipoazul});
-    if (vista_) {
-        const bool enBazas = apuestaencurso > 3;
-        if (enBazas)
-            vista_->MostrarResultado(ganador, r.bazas[0] + r.bazas[2], r.bazas[1] + r.bazas[3], true);
-        else
-            vista_->MostrarResultado(ganador, r.puntosequiporojo, r.puntosequipoazul, false);
-        vista_->QuitarCartas();
-        vista_->MostrarManos();
-        vista_->SetJuegos(r.juegosequiporojo, r.juegosequipoazul);
-    }
+    if (vista_)
+        vista_->MostrarResultadoJuego(ganador, apuestaencurso, {r.puntosequiporojo, r.puntosequipoazul},
+                                      {r.bazas[0], r.bazas[1], r.bazas[2], r.bazas[3]},
+                                      {r.juegosequiporojo, r.juegosequipoazul});
     co_await engine::wait(kEsperaResultado);
 
     if (vista_) vista_->OcultarResultado();
@@ -991,10 +880,7 @@ engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJ
     Enviar("PreguntarRevancha");
     const bool perdido = !estadisticas::GanaOnline(r.ganador, yo.myposicion);
     if (store_) estadisticas::GrabarPartida(*store_, !perdido);
-    if (vista_) {
-        vista_->MostrarFin(!perdido);
-        vista_->SetNoticias(perdido ? "Perdiste" : "Ganaste !!!");
-    }
+    if (vista_) vista_->MostrarFinPartida(!perdido);
     if (!perdido) yo.puntosjuegosganados = 10;
     yo.totalpuntos = computeTotalpuntos(yo);
     yo.puntos += yo.totalpuntos;
@@ -1162,11 +1048,6 @@ std::string GameController::NombreDe(int asiento) const {
     return "";
 }
 
-CustomImageCard* GameController::Imagen(const NodeRef& ref) const {
-    Node* n = ref.get();
-    return n ? n->getBehaviour<CustomImageCard>() : nullptr;
-}
-
 CustomImageCard* GameController::NuevaCarta(const GameOnLine::EntradaCarta& e) {
     if (!vista_) return nullptr;
     CustomImageCard* c = vista_->CrearCarta(vista_->maincanvas());
@@ -1178,7 +1059,7 @@ CustomImageCard* GameController::NuevaCarta(const GameOnLine::EntradaCarta& e) {
 
 NodeRef GameController::BuscarCarta(std::string_view palo, std::string_view figura) const {
     for (const NodeRef& r : allcards)
-        if (const CustomImageCard* c = Imagen(r); c && c->palo == palo && c->figura == figura) return r;
+        if (const CustomImageCard* c = ImagenDe(r); c && c->palo == palo && c->figura == figura) return r;
     return NodeRef();
 }
 
@@ -1210,7 +1091,7 @@ Palo GameController::PaloTriunfo() const {
 std::vector<Reglas::Carta> GameController::CartasMias() const {
     std::vector<Reglas::Carta> out;
     for (const NodeRef& r : mycards)
-        if (const CustomImageCard* c = Imagen(r))
+        if (const CustomImageCard* c = ImagenDe(r))
             if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
     return out;
 }
@@ -1218,7 +1099,7 @@ std::vector<Reglas::Carta> GameController::CartasMias() const {
 std::vector<Reglas::Carta> GameController::CartasMesa() const {
     std::vector<Reglas::Carta> out;
     for (const NodeRef& r : tablecards)
-        if (const CustomImageCard* c = Imagen(r))
+        if (const CustomImageCard* c = ImagenDe(r))
             if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
     return out;
 }

@@ -61,7 +61,7 @@ struct EventosMesaOnline {
     engine::Signal<int> onRecogerMano;                        // winner of a trick
 };
 
-class GameController final : public engine::Behaviour, public ControladorMesa {
+class GameController final : public engine::Behaviour, public ControladorMesaComun {
 public:
     static constexpr std::string_view kTemplate = kPlantillaMesaOnline;
     static constexpr std::string_view kNombre = "GameController(Clone)";
@@ -74,18 +74,15 @@ public:
     // --- client state
     DataPlayer yo;
     std::deque<CardEvent> fifoevent;
-    bool runevent = false;
     bool vivo = false;
     bool jugando = false;
     double timestart = 0.0;
     double tiempoesperaempezarjugar = 30.0;
     std::string noticias_texto;
-    bool myhand = false;
     double timestartmyhand = 0.0;
     double tiempoesperarmovimiento = 10.0;
     engine::NodeRef endtime;
     engine::NodeRef canvasautomaticoobject;
-    bool cartavolando = false;
     bool esperandorevancha = false;
     double timestartrevancha = 0.0;
     double tiempoesperarevancha = 10.0;
@@ -118,11 +115,6 @@ public:
     void Revancha() override;
     void AbandonarMesa() override;
     void EndMoveCard() override;
-    void EndMoveCardForzado() override { runevent = false; }
-    void BloquearCartaVolando() override { cartavolando = true; }
-    void DesBloquearCartaVolando() override { cartavolando = false; }
-    bool IsCartaVolando() const override { return cartavolando; }
-    bool IsMyHand() const override { return myhand; }
     bool PuedoJugarCarta() const override { return myhand && !PanelApuestaAbierto(); }
 
     bool EcharCartaForzada(CustomImageCard& c);
@@ -185,7 +177,6 @@ private:
     engine::Routine HandheldGanadorManoCliente(int g);
     engine::Routine HandheldCante(GameOnLine::CanteRecibido c);
     engine::Routine Cantar2(int v);
-    engine::Routine RecogerCarta(engine::NodeRef carta);
     engine::Routine HandheldGanadorJuegoCliente(GameOnLine::GanadorJuegoCliente r);
     engine::Routine FinDeMesa(GameOnLine::FinPartida f);
 
@@ -195,10 +186,7 @@ private:
     void RefrescarIdentidad();
     void MarcaMano(int panel, bool visible);
     void SetManoMarker();
-    void MostrarDealer();
-    CustomImageCard* Imagen(const engine::NodeRef& ref) const;
     CustomImageCard* NuevaCarta(const GameOnLine::EntradaCarta& e);
-    CustomImageCard* CrearCartaCante(Reglas::Palo palo, int valor);
     // The first picture of the game with these names; null when none.
     engine::NodeRef BuscarCarta(std::string_view palo, std::string_view figura) const;
     void QuitarDeMano(const engine::NodeRef& ref);

@@ -2,7 +2,7 @@
 // What a table screen's controller offers to the pieces on the table: the bid panel, the song
 // buttons, the rematch panel, the card pieces and the drop areas call it without knowing whether
 // the table is the offline host or the online client. Both derive from engine::Behaviour and from
-// this interface. The table view hands it to its pieces when the table is built
+// ControladorMesaComun below. The table view hands it to its pieces when the table is built
 // (VistaMesa::SetControlador), so two tables in one world never reach each other's controller.
 namespace tapete {
 
@@ -35,6 +35,21 @@ public:
     virtual bool IsMyHand() const = 0;
     // The local player may play a card now: its card turn, not its turn to bid.
     virtual bool PuedoJugarCarta() const = 0;
+};
+
+// The state both table controllers keep alike for the pieces: a queued event being shown, the
+// local player to act, and its dropped card in the air.
+class ControladorMesaComun : public ControladorMesa {
+public:
+    bool runevent = false;
+    bool myhand = false;
+    bool cartavolando = false;
+
+    void EndMoveCardForzado() override { runevent = false; }
+    void BloquearCartaVolando() override { cartavolando = true; }
+    void DesBloquearCartaVolando() override { cartavolando = false; }
+    bool IsCartaVolando() const override { return cartavolando; }
+    bool IsMyHand() const override { return myhand; }
 };
 
 }  // namespace tapete

@@ -8,7 +8,9 @@
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
 #include "Reglas/Apuesta.h"
+#include "Reglas/Cante.h"
 #include "Reglas/Carta.h"
+#include "Reglas/Resultado.h"
 #include "Scripts/AsientosMesa.h"
 #include "Scripts/CanvasTapete.h"
 #include "Scripts/ColoresMesa.h"
@@ -626,6 +628,130 @@ void VistaMesa::QuitarCartas() {
     for (auto& c : ultimas_) c.reset();
     pintarUltimaBaza();
     MostrarUltimaBaza(false);
+}
+
+// --- the steps both tables show alike
+
+void VistaMesa::LimpiarRepartidor() {
+    SetHandplayer("");
+    SetNoticias("");
+    SetFondoHandplayer(migris);
+}
+
+void VistaMesa::MostrarRepartidor(int asiento, const std::string& nombre) {
+    SetHandplayer(nombre);
+    SetFondoHandplayer(ColorDeAsiento(asiento));
+}
+
+void VistaMesa::DescubrirPinte(std::string palo, std::string figura, int valor) {
+    CustomImageCard* t = pinte();
+    if (!t) return;
+    t->SetCarta(std::move(palo), std::move(figura), valor);
+    t->CardFront();
+}
+
+bool VistaMesa::VolarAMano(CustomImageCard& carta, int posicion) {
+    carta.jugador = posicion;
+    auto* card = carta.node().getBehaviour<Card>();
+    Node* area = canvasplayer(posicion);
+    if (!card || !area) return false;
+    card->MoveToCanvas(*area);
+    return true;
+}
+
+void VistaMesa::AnunciarApuesta(int asiento, int apuesta, int voz) {
+    MostrarApuesta(asiento, Reglas::NombreApuesta(apuesta));
+    if (Reglas::EsContrato(apuesta)) MostrarMano(PosicionDeAsiento(Reglas::Companero(asiento)), false);
+    ReproducirVoz(ClipDeApuesta(apuesta), voz);
+}
+
+void VistaMesa::FinDeApuestas(std::span<const NodeRef> cartas) {
+    for (const NodeRef& r : cartas)
+        if (Node* n = r.get())
+            if (auto* card = n->getBehaviour<Card>()) card->DisminuirVelocidad();
+    for (int s = 0; s < 4; ++s)
+        if (TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) OcultarApuesta(s);
+    MostrarCantesPosibles(true);
+}
+
+CustomImageCard* VistaMesa::CartaEnMiBaza() const {
+    Node* area = canvascard(0);
+    if (!area) return nullptr;
+    for (std::size_t k = 0; k < area->childCount(); ++k)
+        if (!area->child(k)->destroyPending())
+            if (auto* c = area->child(k)->getBehaviour<CustomImageCard>()) return c;
+    return nullptr;
+}
+
+void VistaMesa::DevolverALaMano(CustomImageCard& carta) { startRoutine(devolver(NodeRef(&carta.node()))); }
+
+engine::Routine VistaMesa::devolver(NodeRef carta) {
+    co_await engine::wait(0.1);
+    Node* n = carta.get();
+    Node* mano = canvasplayer(0);
+    if (!n || !mano) co_return;
+    if (auto* card = n->getBehaviour<Card>()) card->MoveToCanvas(*mano);
+}
+
+int VistaMesa::RecogerBaza(int ganador) {
+    RecordarBaza();
+    Node* pila = canvaswin(PosicionDeAsiento(ganador));
+    if (!pila) return 0;
+    std::vector<Card*> volar;
+    for (int p = 0; p < 4; ++p)
+        if (Node* area = canvascard(p))
+            for (std::size_t k = 0; k < area->childCount(); ++k)
+                if (!area->child(k)->destroyPending())
+                    if (auto* card = area->child(k)->getBehaviour<Card>()) volar.push_back(card);
+    for (Card* card : volar) card->MoveToCanvas(*pila);
+    return static_cast<int>(volar.size());
+}
+
+CustomImageCard* VistaMesa::CrearCartaCante(Reglas::Palo palo, int valor) {
+    CustomImageCard* c = CrearCarta(maincanvas());
+    if (!c) return nullptr;
+    if (auto* card = c->node().getBehaviour<Card>()) card->DisminuirVelocidad();
+    c->SetCarta(std::string(Reglas::NombrePalo(palo)), std::string(Reglas::kFiguraCantar), valor);
+    return c;
+}
+
+CustomImageCard* VistaMesa::MostrarCante(Reglas::Palo palo, int valor, Reglas::Palo triunfo, int voz) {
+    CustomImageCard* c = CrearCartaCante(palo, valor);
+    ReproducirVoz(ClipDeCante(palo, triunfo), voz);
+    if (!c) return nullptr;
+    c->CardFront();
+    if (auto* card = c->node().getBehaviour<Card>(); card && maincanvas()) card->CanvasCard(*maincanvas());
+    return c;
+}
+
+void VistaMesa::NoticiaCante(Reglas::Palo palo, Reglas::Palo triunfo) {
+    if (palo == triunfo)
+        SetNoticias(" Canta las 40.");
+    else
+        SetNoticias(" Canta las 20 en " + std::string(Reglas::NombrePalo(palo)) + ".");
+}
+
+bool VistaMesa::GuardarCante(const NodeRef& carta, int asiento) {
+    Node* n = carta.get();
+    auto* card = n ? n->getBehaviour<Card>() : nullptr;
+    Node* area = canvasplayer(PosicionDeAsiento(asiento));
+    if (!card || !area) return false;
+    card->MoveToCanvas(*area);
+    return true;
+}
+
+void VistaMesa::MostrarResultadoJuego(Reglas::Equipo ganador, int contrato, std::array<int, 2> puntos,
+                                      std::array<int, 4> bazas, std::array<int, 2> juegos) {
+    const auto cifras = Reglas::CifrasResultado(contrato, puntos, bazas);
+    MostrarResultado(ganador, cifras[0], cifras[1], Reglas::ResultadoEnBazas(contrato));
+    QuitarCartas();
+    MostrarManos();
+    SetJuegos(juegos[0], juegos[1]);
+}
+
+void VistaMesa::MostrarFinPartida(bool ganado) {
+    MostrarFin(ganado);
+    SetNoticias(ganado ? "Ganaste !!!" : "Perdiste");
 }
 
 void VistaMesa::SetControlador(ControladorMesa& c) {

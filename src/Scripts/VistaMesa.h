@@ -7,7 +7,9 @@
 // Seats are the table's own seats (0-3). Operations "by seat" map them with myposicion
 // (setMyposicion, default 0); those "by position" / "by panel" take screen positions and panel
 // numbers directly (AsientosMesa.h).
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -222,6 +224,41 @@ public:
     // --- end of a game: every card picture out of the four hand areas and the four piles.
     void QuitarCartas();
 
+    // --- the steps both tables show alike
+    // While a game is laid out: the dealer label empty on grey, no news.
+    void LimpiarRepartidor();
+    // The dealer's name on the dealer label, in the dealer's team colour.
+    void MostrarRepartidor(int asiento, const std::string& nombre);
+    // The trump card face up in its slot.
+    void DescubrirPinte(std::string palo, std::string figura, int valor);
+    // A card of the deal flies to the hand area at screen position `posicion` (its `jugador`
+    // from now on); false when nothing flies.
+    bool VolarAMano(CustomImageCard& carta, int posicion);
+    // A seat's bid: its bubble, the partner's hand hidden for a contract, the bid said in `voz`.
+    void AnunciarApuesta(int asiento, int apuesta, int voz);
+    // The bidding is over: the game's cards fly slower, the pass bubbles go, the song buttons act.
+    void FinDeApuestas(std::span<const engine::NodeRef> cartas);
+    // The local player's card lying in its trick area; null when none.
+    CustomImageCard* CartaEnMiBaza() const;
+    // A refused card flies back to the local hand after a moment.
+    void DevolverALaMano(CustomImageCard& carta);
+    // The trick is remembered (RecordarBaza) and its cards fly to the winner's pile; how many fly.
+    int RecogerBaza(int ganador);
+    // A song card (the suit's song picture, worth `valor`) in the main area, back showing, slowed.
+    CustomImageCard* CrearCartaCante(Reglas::Palo palo, int valor);
+    // A song as it is sung: its card face up in the main area, said in `voz`. Null without a card.
+    CustomImageCard* MostrarCante(Reglas::Palo palo, int valor, Reglas::Palo triunfo, int voz);
+    // The news of another seat's song: " Canta las 40." or " Canta las 20 en <palo>.".
+    void NoticiaCante(Reglas::Palo palo, Reglas::Palo triunfo);
+    // The song card to its singer's hand area; false when nothing flies.
+    bool GuardarCante(const engine::NodeRef& carta, int asiento);
+    // A game's result: the panel with the figures the contract counts (tricks or points), the
+    // table cleared, every hand area shown, the games on the boards.
+    void MostrarResultadoJuego(Reglas::Equipo ganador, int contrato, std::array<int, 2> puntos,
+                               std::array<int, 4> bazas, std::array<int, 2> juegos);
+    // The end of the match: MostrarFin and the news "Ganaste !!!" or "Perdiste".
+    void MostrarFinPartida(bool ganado);
+
     // The table's controller, handed once when the table is built: the buttons, the drop area
     // over the trick area and every card made by CrearCarta (and any already made) call it. The
     // online client and the offline host take their own slots; the online one is preferred.
@@ -232,6 +269,7 @@ public:
 private:
     friend VistaMesa& BuildTableView(engine::Node& root);
     engine::Routine ocultarError();
+    engine::Routine devolver(engine::NodeRef carta);
     void tecla(engine::Key k);
     void pulsado(engine::Vec2 p);
     void marcarElegida();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MesaPrueba.h"
+#include "Reglas/Apuesta.h"
 #include "Scripts/AsientosMesa.h"
 #include "Scripts/ColoresMesa.h"
 
@@ -232,6 +233,88 @@ TEST_F(VistaTest, ResultPanelShowsWinnerFiguresAndLabels) {
         vista->OcultarResultado();
         EXPECT_FALSE(vista->ResultadoVisible());
     }
+}
+
+// The figures follow the contract: tricks of each side under Varnela and Quintola, else points.
+TEST_F(VistaTest, GameResultCountsWhatTheContractCountsAndClearsTheTable) {
+    struct Caso {
+        int contrato;
+        const char* rojos;
+        const char* azules;
+        const char* etiqueta;
+    };
+    const Caso casos[] = {{Reglas::kSolo, "70", "50", "Puntos"}, {Reglas::kVarnela, "4", "1", "Bazas"}};
+    for (const Caso& c : casos) {
+        carta("oros", "as", vista->canvasplayer(1));
+        vista->MostrarMano(2, false);
+        vista->MostrarResultadoJuego(Reglas::Equipo::Rojo, c.contrato, {70, 50}, {3, 1, 1, 0}, {6, 2});
+        frames(1);
+        EXPECT_EQ(textoDe(world.find(nm::kPuntosBazasRojos)), c.rojos) << c.contrato;
+        EXPECT_EQ(textoDe(world.find(nm::kPuntosBazasAzules)), c.azules) << c.contrato;
+        EXPECT_EQ(textoDe(world.find(nm::kPuntosOBazasRojos)), c.etiqueta) << c.contrato;
+        EXPECT_EQ(vista->canvasplayer(1)->childCount(), 0u);
+        EXPECT_TRUE(vista->ManoVisible(2));
+        EXPECT_EQ(vista->juegosrojos(), "6");
+        EXPECT_EQ(vista->juegosazules(), "2");
+    }
+}
+
+// A contract hides the bidder's partner's hand; a pass hides nothing.
+TEST_F(VistaTest, ABidShowsItsBubbleAndAContractHidesThePartnersHand) {
+    vista->setMyposicion(1);
+    vista->AnunciarApuesta(3, Reglas::kPaso, 0);
+    EXPECT_EQ(vista->TextoApuesta(3), Reglas::NombreApuesta(Reglas::kPaso));
+    for (int p = 0; p < 4; ++p) EXPECT_TRUE(vista->ManoVisible(p)) << p;
+    vista->AnunciarApuesta(2, Reglas::kQuintola, 1);
+    EXPECT_EQ(vista->TextoApuesta(2), Reglas::NombreApuesta(Reglas::kQuintola));
+    EXPECT_FALSE(vista->ManoVisible(vista->PosicionDeAsiento(0)));
+    EXPECT_TRUE(vista->ManoVisible(vista->PosicionDeAsiento(2)));
+
+    // When the bidding ends only the pass bubbles go.
+    vista->FinDeApuestas({});
+    EXPECT_FALSE(vista->ApuestaVisible(3));
+    EXPECT_TRUE(vista->ApuestaVisible(2));
+}
+
+TEST_F(VistaTest, DealerLabelTakesTheDealersTeamColourAndSongNewsNameTheSuit) {
+    for (int s = 0; s < 4; ++s) {
+        vista->MostrarRepartidor(s, "Pepe");
+        EXPECT_EQ(vista->handplayer(), "Pepe");
+        EXPECT_EQ(vista->fondohandplayer(), s % 2 == 0 ? mirojo : miazul) << s;
+    }
+    vista->LimpiarRepartidor();
+    EXPECT_EQ(vista->handplayer(), "");
+    EXPECT_EQ(vista->fondohandplayer(), migris);
+
+    vista->NoticiaCante(Reglas::Palo::copas, Reglas::Palo::copas);
+    EXPECT_EQ(vista->noticias(), " Canta las 40.");
+    vista->NoticiaCante(Reglas::Palo::bastos, Reglas::Palo::copas);
+    EXPECT_EQ(vista->noticias(), " Canta las 20 en bastos.");
+}
+
+// Every card on the four trick areas flies to the pile at the winner's place; the count is what
+// the host waits to land.
+TEST_F(VistaTest, ACollectedTrickFliesToTheWinnersPile) {
+    EXPECT_EQ(vista->RecogerBaza(0), 0);
+    vista->setMyposicion(2);
+    for (int p = 0; p < 4; ++p) carta("oros", "as", vista->canvascard(p));
+    world.setInstantFlights(true);
+    EXPECT_EQ(vista->RecogerBaza(1), 4);
+    frames(1);
+    EXPECT_EQ(vista->canvaswin(vista->PosicionDeAsiento(1))->childCount(), 4u);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(vista->canvascard(p)->childCount(), 0u) << p;
+}
+
+// A refused card lies in the trick area until it flies back to the hand.
+TEST_F(VistaTest, ARefusedCardGoesBackToTheHand) {
+    EXPECT_EQ(vista->CartaEnMiBaza(), nullptr);
+    CustomImageCard& c = carta("copas", "rey", vista->canvascard(0), true);
+    ASSERT_EQ(vista->CartaEnMiBaza(), &c);
+    world.setInstantFlights(true);
+    vista->DevolverALaMano(c);
+    frames(12);
+    EXPECT_EQ(c.node().parent(), vista->canvasplayer(0));
+    EXPECT_EQ(vista->CartaEnMiBaza(), nullptr);
 }
 
 TEST_F(VistaTest, EndPanelShowsTrophyOrCryingFace) {
