@@ -1,5 +1,6 @@
 #include "Cargas.h"
 
+#include "GameOnLine/RegistrosJson.h"
 
 namespace tapete::server {
 
@@ -57,13 +58,8 @@ Json JsonCarta(Reglas::Carta c) {
 }
 
 Json JsonCartaEchada(std::string_view mesa, Reglas::Carta c, int jugador) {
-  Json j = Json::object();
-  j["id"] = std::string(mesa);
-  j["palo"] = std::string(Reglas::NombrePalo(c.palo));
-  j["figura"] = std::string(Reglas::NombreFigura(c.figura));
-  j["valor"] = c.valor;
-  j["jugador"] = jugador;
-  return j;
+  return GameOnLine::ToJson(GameOnLine::CartaEchada{std::string(mesa), std::string(Reglas::NombrePalo(c.palo)),
+                                                    std::string(Reglas::NombreFigura(c.figura)), c.valor, jugador});
 }
 
 Json JsonSincronizarDatos(const std::string& id, const std::string& nick, const std::string& token,
@@ -160,10 +156,7 @@ Json JsonFinPartida(std::array<int, 2> juegos) {
 }
 
 Json JsonChat(std::string_view nombre, std::string_view mensaje) {
-  Json j = Json::object();
-  j["nombre"] = std::string(nombre);
-  j["mensaje"] = std::string(mensaje);
-  return j;
+  return GameOnLine::ToJson(GameOnLine::MiMensajeChat{std::string(nombre), std::string(mensaje)});
 }
 
 Json JsonRankingMensual(const std::vector<LineaMes>& lineas) {

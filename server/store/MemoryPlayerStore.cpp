@@ -12,7 +12,7 @@ namespace {
 
 using namespace store_rules;
 
-class MemoryPlayerStore final : public PlayerStore {
+class MemoryPlayerStore final : public CheckedPlayerStore {
 public:
     StoreResult<NewPlayer> createPlayer() override {
         std::lock_guard lock(mutex_);
@@ -59,11 +59,9 @@ public:
         return Done{};
     }
 
-    StoreResult<std::int64_t> addMatchPoints(std::string_view id, std::int64_t points,
-                                             std::string_view month) override {
+    StoreResult<std::int64_t> checkedAddMatchPoints(std::string_view id, std::int64_t points,
+                                                    std::string_view month) override {
         std::lock_guard lock(mutex_);
-        if (points < 0) return badPoints(points);
-        if (!validMonth(month)) return badMonth(month);
         auto it = players_.find(id);
         if (it == players_.end()) return unknownPlayer();
         if (points == 0) return it->second.player.puntos;
@@ -72,12 +70,11 @@ public:
         return it->second.player.puntos;
     }
 
-    StoreResult<std::vector<MonthLine>> monthTop(std::string_view month, int limit) override {
+    StoreResult<std::vector<MonthLine>> checkedMonthTop(std::string_view month, int limit) override {
         std::lock_guard lock(mutex_);
-        if (!validMonth(month)) return badMonth(month);
         std::vector<MonthLine> lines;
         auto m = months_.find(month);
-        if (m == months_.end() || limit <= 0) return lines;
+        if (m == months_.end() || limit == 0) return lines;
         // Sort references; copy only the lines handed out.
         using Entry = const std::pair<const std::string, std::int64_t>*;
         std::vector<Entry> entries;
@@ -91,9 +88,8 @@ public:
         return lines;
     }
 
-    StoreResult<MonthPosition> monthPosition(std::string_view id, std::string_view month) override {
+    StoreResult<MonthPosition> checkedMonthPosition(std::string_view id, std::string_view month) override {
         std::lock_guard lock(mutex_);
-        if (!validMonth(month)) return badMonth(month);
         if (players_.find(id) == players_.end()) return unknownPlayer();
         auto m = months_.find(month);
         if (m == months_.end()) return MonthPosition{};
@@ -104,9 +100,8 @@ public:
         return MonthPosition{before + 1, mine->second};
     }
 
-    StoreResult<std::optional<WinnerLine>> recordMonthWinner(std::string_view month) override {
+    StoreResult<std::optional<WinnerLine>> checkedRecordMonthWinner(std::string_view month) override {
         std::lock_guard lock(mutex_);
-        if (!validMonth(month)) return badMonth(month);
         auto won = winners_.find(month);
         if (won == winners_.end()) {
             auto m = months_.find(month);

@@ -28,9 +28,10 @@ constexpr const char* kConnectTimeoutSeconds = "5";
 constexpr auto kFirstRetry = std::chrono::milliseconds(250);
 constexpr auto kLongestRetry = std::chrono::seconds(8);
 
-// Two servers starting at once must not both create the tables: the schema is made under a
-// transaction-scoped advisory lock (the number is ours, any fixed one would do).
-constexpr const char* kSchema = R"sql(
+// Two servers starting at once must not both create the tables: the schema is made (and its
+// columns checked) under a transaction-scoped advisory lock (the number is ours, any fixed one
+// would do).
+constexpr const char* kSchemaTables = R"sql(
 BEGIN;
 SELECT pg_advisory_xact_lock(7413290);
 CREATE TABLE IF NOT EXISTS players (
@@ -54,10 +55,6 @@ CREATE TABLE IF NOT EXISTS month_winners (
     mes       TEXT PRIMARY KEY,
     player_id TEXT NOT NULL REFERENCES players(id)
 );
-SELECT id, nick, nick_key, token_salt, token_hash, idavatar, voz, puntos FROM players LIMIT 0;
-SELECT mes, player_id, puntosmes FROM month_points LIMIT 0;
-SELECT mes, player_id FROM month_winners LIMIT 0;
-COMMIT;
 )sql";
 
 struct ClearResult {
@@ -73,7 +70,7 @@ std::string trimmed(const char* message) {
     return m;
 }
 
-class PostgresPlayerStore final : public PlayerStore {
+class PostgresPlayerStore final : public CheckedPlayerStore {
 public:
     explicit PostgresPlayerStore(std::string url) : url_(std::move(url)) {}
     ~PostgresPlayerStore() override {
@@ -92,7 +89,8 @@ public:
         std::unique_lock lock(mutex_);
         conn_ = openConnection(lastFailure_);
         if (!conn_) return lastFailure_;
-        Result r(PQexec(conn_, kSchema));
+        const std::string schema = std::string(kSchemaTables) + kSchemaCheck + "COMMIT;";
+        Result r(PQexec(conn_, schema.c_str()));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK && PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             return "PostgreSQL: cannot make the schema: " + trimmed(PQerrorMessage(conn_));
         connector_ = std::thread([this] { reconnectWhenLost(); });
@@ -141,10 +139,8 @@ public:
         return setColumn("UPDATE players SET voz = $1 WHERE id = $2", id, voz);
     }
 
-    StoreResult<std::int64_t> addMatchPoints(std::string_view id, std::int64_t points,
-                                             std::string_view month) override {
-        if (points < 0) return badPoints(points);
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<std::int64_t> checkedAddMatchPoints(std::string_view id, std::int64_t points,
+                                                    std::string_view month) override {
         std::lock_guard lock(mutex_);
         // One statement: the total and the month change together or not at all.
         auto r = run(
@@ -159,12 +155,11 @@ public:
         return integer(r->get(), 0, 0);
     }
 
-    StoreResult<std::vector<MonthLine>> monthTop(std::string_view month, int limit) override {
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<std::vector<MonthLine>> checkedMonthTop(std::string_view month, int limit) override {
         std::lock_guard lock(mutex_);
         auto r = run("SELECT p.id, p.nick, m.puntosmes FROM month_points m JOIN players p ON p.id = m.player_id "
                      "WHERE m.mes = $1 ORDER BY m.puntosmes DESC, m.player_id COLLATE \"C\" ASC LIMIT $2::integer",
-                     {std::string(month), std::to_string(limit < 0 ? 0 : limit)});
+                     {std::string(month), std::to_string(limit)});
         if (!r) return r.failure();
         std::vector<MonthLine> lines;
         PGresult* res = r->get();
@@ -173,8 +168,7 @@ public:
         return lines;
     }
 
-    StoreResult<MonthPosition> monthPosition(std::string_view id, std::string_view month) override {
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<MonthPosition> checkedMonthPosition(std::string_view id, std::string_view month) override {
         std::lock_guard lock(mutex_);
         auto r = run(
             "SELECT p.id IS NOT NULL, m.puntosmes, "
@@ -191,8 +185,7 @@ public:
         return MonthPosition{integer(res, 0, 2) + 1, integer(res, 0, 1)};
     }
 
-    StoreResult<std::optional<WinnerLine>> recordMonthWinner(std::string_view month) override {
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<std::optional<WinnerLine>> checkedRecordMonthWinner(std::string_view month) override {
         std::lock_guard lock(mutex_);
         const std::string mes(month);
         auto inserted = run("INSERT INTO month_winners (mes, player_id) "

@@ -40,12 +40,6 @@ CREATE TABLE IF NOT EXISTS month_winners (
 );
 )sql";
 
-// Reads every column once, so a file with other tables of the same names is refused at open.
-constexpr const char* kSchemaCheck =
-    "SELECT id, nick, nick_key, token_salt, token_hash, idavatar, voz, puntos FROM players LIMIT 0;"
-    "SELECT mes, player_id, puntosmes FROM month_points LIMIT 0;"
-    "SELECT mes, player_id FROM month_winners LIMIT 0;";
-
 // sqlite3_bind_text reads a null pointer as SQL NULL; an empty text must stay a text.
 const char* textOrEmpty(std::string_view v) { return v.data() ? v.data() : ""; }
 
@@ -84,7 +78,7 @@ private:
     int bound_ = 0;
 };
 
-class SqlitePlayerStore final : public PlayerStore {
+class SqlitePlayerStore final : public CheckedPlayerStore {
 public:
     explicit SqlitePlayerStore(sqlite3* db) : db_(db) {}
     ~SqlitePlayerStore() override {
@@ -136,10 +130,8 @@ public:
         return setColumn("UPDATE players SET voz = ? WHERE id = ?", id, voz);
     }
 
-    StoreResult<std::int64_t> addMatchPoints(std::string_view id, std::int64_t points,
-                                             std::string_view month) override {
-        if (points < 0) return badPoints(points);
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<std::int64_t> checkedAddMatchPoints(std::string_view id, std::int64_t points,
+                                                    std::string_view month) override {
         std::lock_guard lock(mutex_);
         if (!exec("BEGIN IMMEDIATE")) return failed();
         auto result = addPointsInTransaction(id, points, month);
@@ -155,14 +147,13 @@ public:
         return result;
     }
 
-    StoreResult<std::vector<MonthLine>> monthTop(std::string_view month, int limit) override {
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<std::vector<MonthLine>> checkedMonthTop(std::string_view month, int limit) override {
         std::lock_guard lock(mutex_);
         auto q = query(
             "SELECT p.id, p.nick, m.puntosmes FROM month_points m JOIN players p ON p.id = m.player_id "
             "WHERE m.mes = ? ORDER BY m.puntosmes DESC, m.player_id ASC LIMIT ?");
         if (!q) return failed();
-        q->text(month).integer(limit < 0 ? 0 : limit);
+        q->text(month).integer(limit);
         std::vector<MonthLine> lines;
         int rc;
         while ((rc = q->step()) == SQLITE_ROW) lines.push_back({q->columnText(0), q->columnText(1), q->columnInt(2)});
@@ -170,8 +161,7 @@ public:
         return lines;
     }
 
-    StoreResult<MonthPosition> monthPosition(std::string_view id, std::string_view month) override {
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<MonthPosition> checkedMonthPosition(std::string_view id, std::string_view month) override {
         std::lock_guard lock(mutex_);
         // One statement, so the count and the player's points come from one snapshot.
         auto q = query(
@@ -188,8 +178,7 @@ public:
         return MonthPosition{q->columnInt(2) + 1, q->columnInt(1)};
     }
 
-    StoreResult<std::optional<WinnerLine>> recordMonthWinner(std::string_view month) override {
-        if (!validMonth(month)) return badMonth(month);
+    StoreResult<std::optional<WinnerLine>> checkedRecordMonthWinner(std::string_view month) override {
         std::lock_guard lock(mutex_);
         {
             auto q = query(

@@ -122,3 +122,31 @@ StoreFailure badPoints(std::int64_t points) {
 }
 
 }  // namespace tapete::server::store_rules
+
+namespace tapete::server {
+
+using namespace store_rules;
+
+StoreResult<std::int64_t> CheckedPlayerStore::addMatchPoints(std::string_view id, std::int64_t points,
+                                                             std::string_view month) {
+    if (points < 0) return badPoints(points);
+    if (!validMonth(month)) return badMonth(month);
+    return checkedAddMatchPoints(id, points, month);
+}
+
+StoreResult<std::vector<MonthLine>> CheckedPlayerStore::monthTop(std::string_view month, int limit) {
+    if (!validMonth(month)) return badMonth(month);
+    return checkedMonthTop(month, limit < 0 ? 0 : limit);
+}
+
+StoreResult<MonthPosition> CheckedPlayerStore::monthPosition(std::string_view id, std::string_view month) {
+    if (!validMonth(month)) return badMonth(month);
+    return checkedMonthPosition(id, month);
+}
+
+StoreResult<std::optional<WinnerLine>> CheckedPlayerStore::recordMonthWinner(std::string_view month) {
+    if (!validMonth(month)) return badMonth(month);
+    return checkedRecordMonthWinner(month);
+}
+
+}  // namespace tapete::server

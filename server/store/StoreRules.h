@@ -50,4 +50,34 @@ StoreFailure nickTaken();
 StoreFailure badMonth(std::string_view month);
 StoreFailure badPoints(std::int64_t points);
 
+// The columns every store's tables must have: a file or database whose tables of these names
+// lack one is refused when opened.
+inline constexpr const char* kSchemaCheck =
+    "SELECT id, nick, nick_key, token_salt, token_hash, idavatar, voz, puntos FROM players LIMIT 0;"
+    "SELECT mes, player_id, puntosmes FROM month_points LIMIT 0;"
+    "SELECT mes, player_id FROM month_winners LIMIT 0;";
+
 }  // namespace tapete::server::store_rules
+
+namespace tapete::server {
+
+// The argument checks every store makes before it reads or changes anything. A store implements
+// the calls below through their `checked` twins, which see a "yyyyMM" month, points >= 0 and a
+// limit >= 0 only.
+class CheckedPlayerStore : public PlayerStore {
+public:
+    StoreResult<std::int64_t> addMatchPoints(std::string_view id, std::int64_t points,
+                                             std::string_view month) final;
+    StoreResult<std::vector<MonthLine>> monthTop(std::string_view month, int limit) final;
+    StoreResult<MonthPosition> monthPosition(std::string_view id, std::string_view month) final;
+    StoreResult<std::optional<WinnerLine>> recordMonthWinner(std::string_view month) final;
+
+protected:
+    virtual StoreResult<std::int64_t> checkedAddMatchPoints(std::string_view id, std::int64_t points,
+                                                            std::string_view month) = 0;
+    virtual StoreResult<std::vector<MonthLine>> checkedMonthTop(std::string_view month, int limit) = 0;
+    virtual StoreResult<MonthPosition> checkedMonthPosition(std::string_view id, std::string_view month) = 0;
+    virtual StoreResult<std::optional<WinnerLine>> checkedRecordMonthWinner(std::string_view month) = 0;
+};
+
+}  // namespace tapete::server
