@@ -575,7 +575,8 @@ engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, st
     if (myapuesta > 1) GrabarEstadisticas(nombre);
     co_await engine::wait(1.0);
 
-    if (vista_) vista_->MostrarResultadoJuego(ganador, apuestaencurso, puntos, bazas, {juegosequiporojo, juegosequipoazul});
+    if (vista_)
+        vista_->MostrarResultadoJuego(ganador, apuestaencurso, puntos, bazas, {juegosequiporojo, juegosequipoazul});
     co_await engine::wait(4.5);
 
     if (vista_) vista_->OcultarResultado();

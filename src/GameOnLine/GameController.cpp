@@ -467,7 +467,7 @@ void GameController::HandheldDatosPartida(const Json& p) {
 void GameController::SetManoMarker() {
     if (!vista_) return;
     MarcaMano(vista_->PanelDeAsiento(mano), true);
-    MarcaMano(vista_->PanelDeAsiento((mano + 3) % 4), false);
+    MarcaMano(vista_->PanelDeAsiento(Reglas::Repartidor(mano)), false);
 }
 
 void GameController::DeadCard() {
@@ -482,7 +482,8 @@ void GameController::DeadCard() {
         return;
     }
     if (carddead == 20) {
-        if (const CustomImageCard* t = ImagenDe(allcards[19]); t && vista_) vista_->DescubrirPinte(t->palo, t->figura, t->valor);
+        if (const CustomImageCard* t = ImagenDe(allcards[19]); t && vista_)
+            vista_->DescubrirPinte(t->palo, t->figura, t->valor);
         runevent = false;
     }
     ++carddead;
@@ -656,7 +657,7 @@ engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
 void GameController::HandheldFinApuesta() {
     if (vista_) vista_->FinDeApuestas(allcards);
     const int contrato = Reglas::EsContrato(apuestaencurso) ? apuestaencurso : Reglas::kPaso;
-    const int declarante = contrato > Reglas::kPaso ? declarante_ : (mano + 3) % 4;
+    const int declarante = contrato > Reglas::kPaso ? declarante_ : Reglas::Repartidor(mano);
     if (trace_) trace_->contract(contrato, declarante);
     eventos.onFinApuesta.invoke(declarante, contrato);
     runevent = false;
