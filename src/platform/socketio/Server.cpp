@@ -1,22 +1,32 @@
 #include "platform/socketio/Server.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/status.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include "platform/Log.h"
-#include "platform/socketio/GatherStream.h"
+#include "platform/socketio/Deadlines.h"
+#include "platform/socketio/WsFrame.h"
+#include "platform/socketio/WsHandshake.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 
 namespace tapete::sio {
@@ -29,37 +39,83 @@ using Ms = std::chrono::milliseconds;
 
 constexpr Ms kHttpTimeout{10000};  // to send the upgrade request
 constexpr Ms kCloseGrace{2000};    // for the closing handshake
-constexpr std::size_t kReadChunk = 64 * 1024;
-// Bytes of queued frames one socket write may carry: bounds the copy, and how
-// long a pong or close the WebSocket stream wants to send waits behind a write.
-constexpr std::size_t kMaxGather = 64 * 1024;
+constexpr std::size_t kMaxRequest = 8 * 1024;
+// One read buffer for the whole server; a connection keeps bytes of its own
+// only while a frame is unfinished.
+constexpr std::size_t kReadBuffer = 128 * 1024;
+// Full reads of one connection before the others get their turn.
+constexpr int kReadsPerTurn = 4;
+// One write per connection and turn carries at most this much.
+constexpr std::size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
+constexpr std::size_t kMaxWrite = 256 * 1024;
 
-class ServerSession;
+enum class Phase { Http, Open, Joined, Closing, Ended };
+
+// What a connection has queued: a shared frame and how it goes out.
+enum class Kind : std::uint8_t { Raw, Text, Pong, Close };
+
+struct Out {
+  Server::Frame bytes;
+  Kind kind;
+};
+
+std::size_t wireSize(const Out& o) {
+  const std::size_t n = o.bytes->size();
+  return o.kind == Kind::Raw ? n : ws::headerLength(n) + n;
+}
+
+ws::Op opOf(Kind k) {
+  switch (k) {
+    case Kind::Pong: return ws::Op::Pong;
+    case Kind::Close: return ws::Op::Close;
+    default: return ws::Op::Text;
+  }
+}
+
+Server::Frame shared(std::string s) { return std::make_shared<const std::string>(std::move(s)); }
+
+// The upgrade request while it is being read.
+struct Upgrade {
+  Upgrade() { parser.header_limit(kMaxRequest); }
+  http::request_parser<http::empty_body> parser;
+  std::string bytes;
+};
+
+class Conn;
 
 class ServerCore : public std::enable_shared_from_this<ServerCore> {
  public:
   ServerCore(net::io_context& c, ServerOptions o)
-      : ioc(c), opt(std::move(o)), acceptor_(c), retryAccept_(c), rng_(std::random_device{}()) {}
+      : ioc(c),
+        opt(std::move(o)),
+        readBuffer(new char[kReadBuffer]),
+        iov(kMaxIov),
+        heads(kMaxIov / 2),
+        acceptor_(c),
+        retryAccept_(c),
+        timer_(c),
+        rng_(std::random_device{}()) {}
 
   net::io_context& ioc;
   const ServerOptions opt;
-  std::unordered_map<ConnId, std::shared_ptr<ServerSession>> sessions;
+  std::unordered_map<ConnId, std::unique_ptr<Conn>> conns;  // until their socket is closed
   Server::ConnectHandler onConnect;
   Server::EventHandler onEvent;
   Server::DisconnectHandler onDisconnect;
   bool stopped = false;
   std::uint16_t port = 0;
+  const Server::Frame ping = shared(encodeEio(EioType::Ping));
 
   bool start();
   void stop();
-  std::string newSid();
+  void newSid(char* out);
 
-  std::shared_ptr<ServerSession> find(ConnId id) const {
-    auto it = sessions.find(id);
-    return it == sessions.end() ? nullptr : it->second;
+  Conn* find(ConnId id) const {
+    auto it = conns.find(id);
+    return it == conns.end() ? nullptr : it->second.get();
   }
 
-  // Called by the sessions.
+  // ---- called by the connections ----
   void joined(ConnId id) {
     if (auto h = onConnect) h(id);
   }
@@ -67,7 +123,6 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
     if (auto h = onEvent) h(id, e);
   }
   void ended(ConnId id, bool wasJoined, const std::string& reason) {
-    sessions.erase(id);
     if (!wasJoined) return;
     // Posted, so it never runs inside the caller's emit/close.
     net::post(ioc, [w = weak_from_this(), id, reason] {
@@ -76,99 +131,323 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
       if (auto h = self->onDisconnect) h(id, reason);
     });
   }
+  // The connection has frames to write: they go out in this turn's flush.
+  void wantFlush(Conn& c);
+  // Its socket is closed: it goes once nothing refers to it any more.
+  void retire(ConnId id);
+  void setDeadline(Conn& c, Clock::time_point t);
+
+  // Shared by every connection, used within one call.
+  const std::unique_ptr<char[]> readBuffer;
+  std::vector<iovec> iov;
+  std::vector<std::array<std::uint8_t, ws::kMaxHeader>> heads;
 
  private:
   void doAccept();
+  void postFlush();
+  void flush();
+  void armTimer();
+  void onTimer();
 
   tcp::acceptor acceptor_;
   net::steady_timer retryAccept_;
+  net::steady_timer timer_;  // follows the soonest deadline
+  Clock::time_point timerAt_ = Clock::time_point::max();
+  Deadlines deadlines_;
   std::mt19937_64 rng_;
   ConnId nextId_ = 1;
+  std::vector<Conn*> dirty_, flushing_;
+  bool flushPosted_ = false;
+  std::vector<std::unique_ptr<Conn>> dead_;
 };
 
 std::string peerAddress(const tcp::socket& socket) {
-  beast::error_code ec;
+  boost::system::error_code ec;
   const auto ep = socket.remote_endpoint(ec);
   return ec ? std::string() : ep.address().to_string();
 }
 
-class ServerSession : public std::enable_shared_from_this<ServerSession> {
+std::string closePayload(std::uint16_t code) {
+  if (code == ws::kNoStatus) return {};
+  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+class Conn : public Timed {
  public:
-  ServerSession(tcp::socket socket, std::weak_ptr<ServerCore> core, ConnId id, ServerOptions opt)
-      : id(id),
-        core_(std::move(core)),
-        opt_(std::move(opt)),
-        stream_(std::move(socket)),
-        pingTimer_(stream_.get_executor()),
-        pongTimer_(stream_.get_executor()),
-        connectTimer_(stream_.get_executor()),
-        closeGuard_(stream_.get_executor()),
-        address_(peerAddress(stream_.socket())) {}
+  Conn(ServerCore& core, tcp::socket s, ConnId id)
+      : id(id), core_(core), socket_(std::move(s)), address_(peerAddress(socket_)) {}
 
   const ConnId id;
+  // In a list of connections waiting for the flush.
+  bool dirty = false;
 
   bool joined() const { return phase_ == Phase::Joined; }
-  const std::string& sid() const { return sid_; }
+  bool ended() const { return phase_ == Phase::Ended; }
+  std::string sid() const { return joined() ? std::string(sid_.data(), sid_.size()) : std::string(); }
   const std::string& address() const { return address_; }
 
   void start() {
-    parser_.emplace();
-    parser_->header_limit(8 * 1024);
-    stream_.expires_after(kHttpTimeout);
-    auto self = shared_from_this();
-    http::async_read(stream_, buffer_, *parser_,
-                     [self](beast::error_code ec, std::size_t) { self->onHttp(ec); });
+    up_ = std::make_unique<Upgrade>();
+    phaseAt_ = Clock::now() + kHttpTimeout;
+    schedule();
+    waitReadable();
   }
-
-  void send(std::string frame) { send(std::make_shared<const std::string>(std::move(frame))); }
 
   // False when the frame was not queued (closing, or the queue overflowed now).
   bool send(Server::Frame frame) {
     if (!live()) return false;
-    if (queued_ + frame->size() > opt_.maxQueuedBytes) {
+    if (queued_ + frame->size() > core_.opt.maxQueuedBytes) {
       logLine("socket.io server: connection " + std::to_string(id) + ": more than " +
-              std::to_string(opt_.maxQueuedBytes) +
+              std::to_string(core_.opt.maxQueuedBytes) +
               " bytes waiting for a peer that does not read, closing it");
       end("send queue full", std::nullopt);
       return false;
     }
-    queued_ += frame->size();
-    writes_.push_back(std::move(frame));
-    if (!writing_) {
-      // Later: whatever else this turn of the loop queues goes in the same write.
-      writing_ = true;
-      net::post(ws_->get_executor(), [self = shared_from_this()] { self->doWrite(); });
-    }
+    push(Kind::Text, std::move(frame));
     return true;
   }
 
   // The server disconnects the client: "41", then the closing handshake.
   void disconnect() {
-    if (phase_ == Phase::Joined) send(encodeEio(EioType::Message, "1"));
-    end("server disconnect", websocket::close_code::normal);
+    if (phase_ == Phase::Joined) send(shared(encodeEio(EioType::Message, "1")));
+    end("server disconnect", ws::kNormal);
   }
 
   // stop(): no callbacks, no handshake.
   void kill() {
     phase_ = Phase::Ended;
-    cancelTimers();
-    hardClose();
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+    core_.setDeadline(*this, Clock::time_point::max());
+  }
+
+  // ---- the socket ----
+
+  // Reads what is there into the shared buffer and takes it in.
+  void read() {
+    for (int i = 0; i < kReadsPerTurn; ++i) {
+      const ssize_t n = ::recv(socket_.native_handle(), core_.readBuffer.get(), kReadBuffer, MSG_DONTWAIT);
+      if (n > 0) {
+        take(core_.readBuffer.get(), static_cast<std::size_t>(n));
+        if (!wantsInput()) return;
+        // A read that did not fill the buffer emptied the socket.
+        if (static_cast<std::size_t>(n) < kReadBuffer) return waitReadable();
+        continue;
+      }
+      if (n == 0) return endOfStream();
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return waitReadable();
+      return transportError(std::strerror(errno));
+    }
+    // More is waiting: after the others had their turn.
+    net::post(core_.ioc, [w = core_.weak_from_this(), id = id] {
+      auto core = w.lock();
+      Conn* c = core ? core->find(id) : nullptr;
+      if (c && c->wantsInput()) c->read();
+    });
+  }
+
+  // One gathered write of what is queued.
+  void write() {
+    if (waitingWrite_ || ended() || outHead_ == out_.size()) return;
+    std::size_t iovs = 0, bytes = 0, heads = 0, skip = sentOfFront_;
+    auto part = [&](const void* p, std::size_t n) {
+      if (skip >= n) {
+        skip -= n;
+        return;
+      }
+      core_.iov[iovs++] = {const_cast<char*>(static_cast<const char*>(p)) + skip, n - skip};
+      bytes += n - skip;
+      skip = 0;
+    };
+    for (std::size_t i = outHead_; i < out_.size() && iovs + 2 <= kMaxIov && bytes < kMaxWrite; ++i) {
+      const Out& o = out_[i];
+      if (o.kind != Kind::Raw) {
+        auto& h = core_.heads[heads++];
+        part(h.data(), ws::writeHeader(h.data(), opOf(o.kind), o.bytes->size()));
+      }
+      part(o.bytes->data(), o.bytes->size());
+    }
+    msghdr m{};
+    m.msg_iov = core_.iov.data();
+    m.msg_iovlen = iovs;
+    ssize_t n;
+    do {
+      n = ::sendmsg(socket_.native_handle(), &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWritable();
+      return transportError(std::strerror(errno));
+    }
+    written(static_cast<std::size_t>(n));
+    if (outHead_ == out_.size()) return drained();
+    // The socket is full: on when it drains. Else the bound stopped us.
+    if (static_cast<std::size_t>(n) < bytes) return waitWritable();
+    core_.wantFlush(*this);
+  }
+
+  void onDeadline(Clock::time_point now) {
+    if (phaseAt_ <= now) {
+      phaseAt_ = Clock::time_point::max();
+      switch (phase_) {
+        case Phase::Http: return hardClose();  // no request in time
+        case Phase::Open: return end("no namespace joined in time", ws::kNormal);
+        case Phase::Closing: return hardClose();  // no closing handshake in time
+        default: break;
+      }
+    }
+    if (live() && beatAt_ <= now) {
+      if (awaitingPong_) return end("ping timeout", std::nullopt);
+      push(Kind::Text, core_.ping);
+      awaitingPong_ = true;
+      beatAt_ = now + core_.opt.pingTimeout;
+    }
+    schedule();
   }
 
  private:
-  enum class Phase { Http, Open, Joined, Closing, Ended };
+  bool live() const { return phase_ == Phase::Open || phase_ == Phase::Joined; }
+
+  // Reading goes on while closing, to see the peer's close frame.
+  bool wantsInput() const {
+    return phase_ == Phase::Http || live() || (phase_ == Phase::Closing && !closeReceived_ && !refused_);
+  }
+
+  void schedule() { core_.setDeadline(*this, std::min(beatAt_, phaseAt_)); }
+
+  void waitReadable() {
+    socket_.async_wait(tcp::socket::wait_read, [w = core_.weak_from_this(), id = id](boost::system::error_code ec) {
+      auto core = w.lock();
+      Conn* c = core ? core->find(id) : nullptr;
+      if (!c || !c->wantsInput()) return;
+      if (ec) return c->transportError(ec.message());
+      c->read();
+    });
+  }
+
+  void waitWritable() {
+    waitingWrite_ = true;
+    socket_.async_wait(tcp::socket::wait_write, [w = core_.weak_from_this(), id = id](boost::system::error_code ec) {
+      auto core = w.lock();
+      Conn* c = core ? core->find(id) : nullptr;
+      if (!c || c->ended()) return;
+      c->waitingWrite_ = false;
+      if (ec) return c->transportError(ec.message());
+      c->write();
+    });
+  }
+
+  void push(Kind kind, Server::Frame bytes) {
+    queued_ += bytes->size();
+    out_.push_back({std::move(bytes), kind});
+    core_.wantFlush(*this);
+  }
+
+  // `n` bytes of the queue went out.
+  void written(std::size_t n) {
+    std::size_t left = sentOfFront_ + n;
+    while (outHead_ < out_.size()) {
+      Out& o = out_[outHead_];
+      const std::size_t size = wireSize(o);
+      if (left < size) break;
+      left -= size;
+      queued_ -= o.bytes->size();
+      o.bytes.reset();
+      ++outHead_;
+    }
+    sentOfFront_ = left;
+    // A long backlog drains from the front: drop what went out now and then.
+    if (outHead_ >= 256 && outHead_ * 2 >= out_.size()) {
+      out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outHead_));
+      outHead_ = 0;
+    }
+  }
+
+  void drained() {
+    out_.clear();
+    if (out_.capacity() > 64) out_.shrink_to_fit();
+    outHead_ = 0;
+    sentOfFront_ = 0;
+    if (phase_ != Phase::Closing || !closeQueued_) return;
+    // The close (or the refusal) was the last thing queued.
+    closeSent_ = true;
+    if (refused_) {
+      boost::system::error_code ignored;
+      socket_.shutdown(tcp::socket::shutdown_send, ignored);
+      return hardClose();
+    }
+    if (closeReceived_) hardClose();
+  }
+
+  // ---- what the peer sent ----
+
+  void take(char* p, std::size_t n) {
+    if (phase_ == Phase::Http) return takeRequest(p, n);
+    std::span<char> in(p, n);
+    takeFrames(in);
+  }
+
+  void takeFrames(std::span<char>& in) {
+    while (!in.empty() && wantsInput()) {
+      const ws::Item it = reader_.next(in, core_.opt.maxPayload);
+      switch (it.kind) {
+        case ws::Item::NeedMore: return;
+        case ws::Item::Text:
+          if (live()) onMessage(it.data);
+          break;
+        case ws::Item::Ping:
+          if (live()) push(Kind::Pong, shared(std::string(it.data)));
+          break;
+        case ws::Item::Pong: break;
+        case ws::Item::Close: onClose(it.code); break;
+        case ws::Item::Error: onBadFrame(it); break;
+      }
+    }
+  }
+
+  void onClose(std::uint16_t code) {
+    closeReceived_ = true;
+    if (live()) return end("client closed the connection", code);
+    if (phase_ == Phase::Closing && closeSent_) hardClose();
+  }
+
+  void onBadFrame(const ws::Item& it) {
+    if (!live()) return hardClose();  // closing already
+    if (it.code == ws::kTooBig) {
+      logLine("socket.io server: connection " + std::to_string(id) + ": message over " +
+              std::to_string(core_.opt.maxPayload) + " bytes, closed with code 1009");
+      return end("message too big", ws::kTooBig);
+    }
+    protocolError(std::string(it.data), it.code);
+  }
+
+  void endOfStream() {
+    if (phase_ == Phase::Closing || phase_ == Phase::Http) return hardClose();
+    end("transport error: end of stream", std::nullopt);
+  }
+
+  void transportError(const std::string& what) {
+    if (!live()) return hardClose();
+    end("transport error: " + what, std::nullopt);
+  }
 
   // ---- HTTP upgrade ----
 
-  void onHttp(beast::error_code ec) {
-    if (phase_ != Phase::Http) return;
-    if (ec) {
-      phase_ = Phase::Ended;
-      hardClose();
-      if (auto c = core_.lock()) c->ended(id, false, "bad HTTP request");
-      return;
-    }
-    const auto& req = parser_->get();
+  void takeRequest(const char* p, std::size_t n) {
+    up_->bytes.append(p, n);
+    beast::error_code ec;
+    const std::size_t used = up_->parser.put(net::buffer(up_->bytes), ec);
+    if (ec == http::error::need_more && up_->bytes.size() <= kMaxRequest) return;
+    if (ec || !up_->parser.is_done()) return hardClose();
+    // What follows the request is the WebSocket stream already.
+    std::string rest = up_->bytes.substr(used);
+    if (!upgrade()) return;
+    std::span<char> in(rest.data(), rest.size());
+    takeFrames(in);
+  }
+
+  bool upgrade() {
+    const auto& req = up_->parser.get();
     const std::string_view target(req.target().data(), req.target().size());
     const std::size_t q = target.find('?');
     const std::string_view path = target.substr(0, q);
@@ -194,145 +473,74 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
       return refuse(http::status::bad_request, R"({"code":0,"message":"Transport unknown"})",
                     "transport " + std::string(transport.value_or("")));
     if (sid)
-      return refuse(http::status::bad_request, R"({"code":1,"message":"Session ID unknown"})",
-                    "sid given");
-    if (!websocket::is_upgrade(req))
-      return refuse(http::status::bad_request, R"({"code":3,"message":"Bad request"})",
-                    "not a WebSocket upgrade");
+      return refuse(http::status::bad_request, R"({"code":1,"message":"Session ID unknown"})", "sid given");
+    static constexpr const char* kBad = R"({"code":3,"message":"Bad request"})";
+    if (!beast::websocket::is_upgrade(req)) return refuse(http::status::bad_request, kBad, "not a WebSocket upgrade");
+    const auto version = req[http::field::sec_websocket_version];
+    if (version != "13")
+      return refuse(http::status::upgrade_required, kBad,
+                    "WebSocket version \"" + std::string(version) + "\"", "Sec-WebSocket-Version: 13\r\n");
+    const auto key = req[http::field::sec_websocket_key];
+    if (!ws::isValidKey(std::string_view(key.data(), key.size())))
+      return refuse(http::status::bad_request, kBad, "bad Sec-WebSocket-Key");
 
-    ws_.emplace(std::move(stream_));
-    beast::get_lowest_layer(*ws_).expires_never();
-    websocket::stream_base::timeout t{};
-    t.handshake_timeout = kCloseGrace;
-    t.idle_timeout = websocket::stream_base::none();
-    t.keep_alive_pings = false;
-    ws_->set_option(t);
-    ws_->read_message_max(0);  // measured in onRead()
-    ws_->auto_fragment(false);  // a message goes out as one frame, one write
-    auto self = shared_from_this();
-    ws_->async_accept(req, [self](beast::error_code ec) { self->onAccept(ec); });
-  }
-
-  void refuse(http::status status, std::string body, const std::string& why) {
-    logLine("socket.io server: connection " + std::to_string(id) + " refused (" + why + ")");
-    phase_ = Phase::Ended;
-    res_.result(status);
-    res_.version(parser_->get().version());
-    res_.set(http::field::content_type, "application/json");
-    res_.keep_alive(false);
-    res_.body() = std::move(body);
-    res_.prepare_payload();
-    auto self = shared_from_this();
-    http::async_write(stream_, res_, [self](beast::error_code, std::size_t) {
-      beast::error_code ignored;
-      self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-      self->stream_.close();
-    });
-    if (auto c = core_.lock()) c->ended(id, false, "refused");
-  }
-
-  void onAccept(beast::error_code ec) {
-    if (phase_ != Phase::Http) return;
-    auto core = core_.lock();
-    if (ec || !core) {
-      phase_ = Phase::Ended;
-      hardClose();
-      if (core) core->ended(id, false, "WebSocket accept failed");
-      return;
-    }
-    // The upgrade request is done with; an idle connection keeps no copy of it.
-    parser_.reset();
-    buffer_.shrink_to_fit();
-    beast::error_code ignored;
-    beast::get_lowest_layer(*ws_).socket().set_option(tcp::no_delay(true), ignored);
-    ws_->text(true);
+    // No extension is agreed, so none is named.
+    push(Kind::Raw, shared("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Accept: " +
+                           ws::acceptKey(std::string_view(key.data(), key.size())) + "\r\n\r\n"));
+    // The request is done with; an idle connection keeps nothing of it.
+    up_.reset();
+    boost::system::error_code ignored;
+    socket_.set_option(tcp::no_delay(true), ignored);
     phase_ = Phase::Open;
     Handshake h;
-    h.sid = core->newSid();
-    h.pingInterval = opt_.pingInterval.count();
-    h.pingTimeout = opt_.pingTimeout.count();
-    h.maxPayload = static_cast<std::int64_t>(opt_.maxPayload);
-    send(encodeOpenFrame(h));
-    schedulePing();
-    auto self = shared_from_this();
-    connectTimer_.expires_after(opt_.connectTimeout);
-    connectTimer_.async_wait([self](beast::error_code ec) {
-      if (!ec && self->phase_ == Phase::Open)
-        self->end("no namespace joined in time", websocket::close_code::normal);
-    });
-    doRead();
+    h.sid.resize(20);
+    core_.newSid(h.sid.data());
+    h.pingInterval = core_.opt.pingInterval.count();
+    h.pingTimeout = core_.opt.pingTimeout.count();
+    h.maxPayload = static_cast<std::int64_t>(core_.opt.maxPayload);
+    push(Kind::Text, shared(encodeOpenFrame(h)));
+    const auto now = Clock::now();
+    beatAt_ = now + core_.opt.pingInterval;
+    phaseAt_ = now + core_.opt.connectTimeout;
+    schedule();
+    return true;
   }
 
-  // ---- heartbeat: the server pings, the client answers ----
-
-  void schedulePing() {
-    const auto g = ++pingGen_;
-    pingTimer_.expires_after(opt_.pingInterval);
-    auto self = shared_from_this();
-    pingTimer_.async_wait([self, g](beast::error_code ec) {
-      if (ec || g != self->pingGen_ || !self->live()) return;
-      static const Server::Frame ping = std::make_shared<const std::string>(encodeEio(EioType::Ping));
-      self->send(ping);
-      self->awaitPong();
-    });
+  bool refuse(http::status status, std::string_view body, const std::string& why, std::string_view extra = {}) {
+    logLine("socket.io server: connection " + std::to_string(id) + " refused (" + why + ")");
+    const auto reason = http::obsolete_reason(status);
+    std::string res = "HTTP/1.1 " + std::to_string(static_cast<unsigned>(status)) + " " +
+                      std::string(reason.data(), reason.size()) +
+                      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                      "\r\nConnection: close\r\n";
+    res += extra;
+    res += "\r\n";
+    res += body;
+    up_.reset();
+    phase_ = Phase::Closing;
+    refused_ = true;
+    closeQueued_ = true;
+    phaseAt_ = Clock::now() + kCloseGrace;
+    schedule();
+    push(Kind::Raw, shared(std::move(res)));
+    return false;
   }
 
-  void awaitPong() {
-    const auto g = ++pongGen_;
-    awaitingPong_ = true;
-    pongTimer_.expires_after(opt_.pingTimeout);
-    auto self = shared_from_this();
-    pongTimer_.async_wait([self, g](beast::error_code ec) {
-      if (ec || g != self->pongGen_ || !self->live()) return;
-      self->end("ping timeout", std::nullopt);
-    });
-  }
+  // ---- Engine.IO and Socket.IO ----
 
-  // ---- reading ----
-
-  // Messages are read in pieces and measured here rather than by the stream's
-  // own limit, so an oversized one ends in a proper closing handshake (1009)
-  // with the rest of it drained, not in a reset.
-  void doRead() {
-    auto self = shared_from_this();
-    ws_->async_read_some(buffer_, kReadChunk,
-                         [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
-  }
-
-  void onRead(beast::error_code ec) {
-    if (!live()) return;
-    if (ec) {
-      if (ec == websocket::error::closed) return end("client closed the connection", std::nullopt);
-      return end("transport error: " + ec.message(), std::nullopt);
-    }
-    if (buffer_.size() > opt_.maxPayload) {
-      logLine("socket.io server: connection " + std::to_string(id) + ": message over " +
-              std::to_string(opt_.maxPayload) + " bytes, closed with code 1009");
-      buffer_.clear();
-      return end("message too big", websocket::close_code::too_big);
-    }
-    if (!ws_->is_message_done()) return doRead();
-    if (!ws_->got_text()) return protocolError("binary frame");
-    const std::string_view frame(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-    onFrame(frame);
-    buffer_.consume(buffer_.size());
-    if (live()) doRead();
-  }
-
-  void onFrame(std::string_view frame) {
+  void onMessage(std::string_view frame) {
     auto pkt = decodeEio(frame);
     if (!pkt) return protocolError("unknown Engine.IO packet type");
     switch (pkt->type) {
       case EioType::Pong:
         if (!awaitingPong_) return;
         awaitingPong_ = false;
-        ++pongGen_;
-        pongTimer_.cancel();
-        schedulePing();
-        return;
+        beatAt_ = Clock::now() + core_.opt.pingInterval;
+        return schedule();
       case EioType::Ping: return protocolError("ping from the client");
       case EioType::Open: return protocolError("open packet from the client");
-      case EioType::Close: return end("client sent close", websocket::close_code::normal);
+      case EioType::Close: return end("client sent close", ws::kNormal);
       case EioType::Noop:
       case EioType::Upgrade: return;
       case EioType::Message: break;
@@ -343,18 +551,16 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
     switch (p->type) {
       case SioType::Connect: {
         if (p->nsp != "/") {
-          send(encodeConnectErrorFrame("Invalid namespace", p->nsp));
+          send(shared(encodeConnectErrorFrame("Invalid namespace", p->nsp)));
           return;
         }
         if (phase_ == Phase::Joined) return protocolError("second CONNECT");
-        auto core = core_.lock();
-        if (!core) return end("server gone", std::nullopt);
         phase_ = Phase::Joined;
-        ++connectGen_;
-        connectTimer_.cancel();
-        sid_ = core->newSid();
-        send(encodeConnectAnswerFrame(sid_));
-        core->joined(id);
+        phaseAt_ = Clock::time_point::max();
+        schedule();
+        core_.newSid(sid_.data());
+        send(shared(encodeConnectAnswerFrame(std::string_view(sid_.data(), sid_.size()))));
+        core_.joined(id);
         return;
       }
       case SioType::Event: {
@@ -362,134 +568,141 @@ class ServerSession : public std::enable_shared_from_this<ServerSession> {
         if (p->nsp != "/") return protocolError("event for a namespace not joined");
         auto e = eventFromPacket(std::move(*p), &why);
         if (!e) return protocolError(why);
-        if (auto core = core_.lock()) core->event(id, *e);
+        core_.event(id, *e);
         return;
       }
       case SioType::Disconnect:
-        if (p->nsp == "/") return end("client namespace disconnect", websocket::close_code::normal);
+        if (p->nsp == "/") return end("client namespace disconnect", ws::kNormal);
         return;
       case SioType::Ack: return;  // no acknowledgements are asked for
       default: return protocolError("unexpected Socket.IO packet type");
     }
   }
 
-  void protocolError(const std::string& why) {
+  void protocolError(const std::string& why, std::uint16_t code = ws::kProtocolError) {
     logLine("socket.io server: connection " + std::to_string(id) + ": " + why + ", closing it");
-    end("protocol error: " + why, websocket::close_code::protocol_error);
-  }
-
-  // ---- writing ----
-
-  // The queued frames go out in one socket write (up to kMaxGather bytes):
-  // all but the last are framed into the gather buffer, the last one's write
-  // carries them. While the WebSocket stream writes a control frame itself,
-  // one frame at a time.
-  void doWrite() {
-    if (phase_ == Phase::Ended || writes_.empty()) {
-      writing_ = false;
-      if (phase_ == Phase::Closing) doClose();
-      return;
-    }
-    batch_ = 1;
-    if (!ws_->next_layer().writing())
-      for (std::size_t bytes = writes_[0]->size();
-           batch_ < writes_.size() && bytes + writes_[batch_]->size() <= kMaxGather; ++batch_)
-        bytes += writes_[batch_]->size();
-    beast::error_code ec;
-    for (std::size_t i = 0; i + 1 < batch_ && !ec; ++i) ws_->write(net::buffer(*writes_[i]), ec);
-    if (ec) return end("transport error: " + ec.message(), std::nullopt);
-    auto self = shared_from_this();
-    ws_->async_write(net::buffer(*writes_[batch_ - 1]), [self](beast::error_code ec, std::size_t) {
-      self->writing_ = false;
-      for (std::size_t i = 0; i < self->batch_; ++i) self->queued_ -= self->writes_[i]->size();
-      self->writes_.erase(self->writes_.begin(), self->writes_.begin() + static_cast<std::ptrdiff_t>(self->batch_));
-      self->batch_ = 0;
-      if (self->phase_ == Phase::Ended) return;
-      if (ec) return self->end("transport error: " + ec.message(), std::nullopt);
-      if (!self->writes_.empty()) {
-        self->writing_ = true;
-        return self->doWrite();
-      }
-      if (self->phase_ == Phase::Closing) self->doClose();
-    });
+    end("protocol error: " + why, code);
   }
 
   // ---- closing ----
 
-  bool live() const { return phase_ == Phase::Open || phase_ == Phase::Joined; }
-
-  void cancelTimers() {
-    ++pingGen_;
-    ++pongGen_;
-    ++connectGen_;
-    pingTimer_.cancel();
-    pongTimer_.cancel();
-    connectTimer_.cancel();
-  }
-
-  // With a close code: the closing handshake after the queued writes; without:
-  // the socket is cut at once (it is dead or already closed by the stream).
-  void end(const std::string& reason, std::optional<websocket::close_code> code) {
+  // With a close code: the closing handshake after what is queued; without:
+  // the socket is cut at once (the peer is dead or not reading).
+  void end(const std::string& reason, std::optional<std::uint16_t> code) {
     if (!live()) return;
     const bool wasJoined = phase_ == Phase::Joined;
     phase_ = Phase::Closing;
-    cancelTimers();
-    if (code && ws_ && ws_->is_open()) {
-      closeCode_ = *code;
-      auto self = shared_from_this();
-      closeGuard_.expires_after(kCloseGrace);
-      closeGuard_.async_wait([self](beast::error_code ec) {
-        if (!ec) self->hardClose();
-      });
-      if (!writing_) doClose();
+    awaitingPong_ = false;
+    beatAt_ = Clock::time_point::max();
+    reader_.discardData();
+    if (code) {
+      closeQueued_ = true;
+      push(Kind::Close, shared(closePayload(*code)));
+      phaseAt_ = Clock::now() + kCloseGrace;
+      schedule();
     } else {
       hardClose();
-      // Only the frames being written must outlive their write.
-      writes_.erase(writes_.begin() + static_cast<std::ptrdiff_t>(batch_), writes_.end());
-      queued_ = 0;
-      for (const auto& f : writes_) queued_ += f->size();
     }
-    if (auto c = core_.lock()) c->ended(id, wasJoined, reason);
-  }
-
-  void doClose() {
-    auto self = shared_from_this();
-    ws_->async_close(closeCode_, [self](beast::error_code) {
-      self->closeGuard_.cancel();
-      self->hardClose();
-    });
+    core_.ended(id, wasJoined, reason);
   }
 
   void hardClose() {
-    phase_ = Phase::Ended;
-    if (ws_)
-      beast::get_lowest_layer(*ws_).close();
-    else
-      stream_.close();
+    if (ended()) return;
+    kill();
+    out_.clear();
+    out_.shrink_to_fit();
+    core_.retire(id);
   }
 
-  std::weak_ptr<ServerCore> core_;
-  const ServerOptions opt_;
-  beast::tcp_stream stream_;  // until the upgrade
-  std::optional<websocket::stream<GatherStream>> ws_;
-  std::optional<http::request_parser<http::empty_body>> parser_;
-  http::response<http::string_body> res_;
-  beast::flat_buffer buffer_;
-  net::steady_timer pingTimer_, pongTimer_, connectTimer_, closeGuard_;
-  std::vector<Server::Frame> writes_;
-  std::size_t queued_ = 0;  // bytes in writes_
-  std::size_t batch_ = 0;   // frames at the front of writes_ in the write under way
-  bool writing_ = false;    // a write is under way or posted
-  bool awaitingPong_ = false;
+  ServerCore& core_;
+  tcp::socket socket_;
+  std::unique_ptr<Upgrade> up_;  // until the upgrade
+  ws::FrameReader reader_;
+  std::vector<Out> out_;         // queued, from outHead_ on
+  std::size_t outHead_ = 0;
+  std::size_t sentOfFront_ = 0;  // bytes of out_[outHead_] already written
+  std::size_t queued_ = 0;       // payload bytes queued
+  Clock::time_point beatAt_ = Clock::time_point::max();   // the next ping, or the pong's deadline
+  Clock::time_point phaseAt_ = Clock::time_point::max();  // request, namespace join or close, in time
   Phase phase_ = Phase::Http;
-  websocket::close_code closeCode_ = websocket::close_code::normal;
-  std::uint64_t pingGen_ = 0, pongGen_ = 0, connectGen_ = 0;
-  std::string sid_;
+  bool waitingWrite_ = false;
+  bool awaitingPong_ = false;
+  bool closeQueued_ = false;  // our close frame (or the refusal) is the last thing queued
+  bool closeSent_ = false;
+  bool closeReceived_ = false;
+  bool refused_ = false;
+  std::array<char, 20> sid_{};
   std::string address_;
 };
 
+void ServerCore::wantFlush(Conn& c) {
+  if (c.dirty) return;
+  c.dirty = true;
+  dirty_.push_back(&c);
+  postFlush();
+}
+
+void ServerCore::postFlush() {
+  if (flushPosted_) return;
+  flushPosted_ = true;
+  net::post(ioc, [w = weak_from_this()] {
+    if (auto self = w.lock()) self->flush();
+  });
+}
+
+// Once per turn of the loop: every connection with something queued gets one
+// write, whatever this turn queued for it.
+void ServerCore::flush() {
+  flushPosted_ = false;
+  std::swap(dirty_, flushing_);
+  for (Conn* c : flushing_) {
+    c->dirty = false;
+    c->write();
+  }
+  flushing_.clear();
+  // A closed connection still in the next flush's list waits for it.
+  std::erase_if(dead_, [](const std::unique_ptr<Conn>& c) { return !c->dirty; });
+}
+
+void ServerCore::retire(ConnId id) {
+  auto it = conns.find(id);
+  if (it == conns.end()) return;
+  dead_.push_back(std::move(it->second));
+  conns.erase(it);
+  postFlush();
+}
+
+void ServerCore::setDeadline(Conn& c, Clock::time_point t) {
+  if (t == c.due) return;
+  deadlines_.set(c, t);
+  armTimer();
+}
+
+void ServerCore::armTimer() {
+  const Timed* top = deadlines_.top();
+  if (!top || top->due >= timerAt_) return;
+  timerAt_ = top->due;
+  timer_.expires_at(timerAt_);
+  timer_.async_wait([w = weak_from_this()](boost::system::error_code ec) {
+    auto self = w.lock();
+    if (!ec && self && !self->stopped) self->onTimer();
+  });
+}
+
+void ServerCore::onTimer() {
+  timerAt_ = Clock::time_point::max();
+  const auto now = Clock::now();
+  while (Timed* t = deadlines_.top()) {
+    if (t->due > now) break;
+    auto& c = static_cast<Conn&>(*t);
+    deadlines_.remove(c);
+    c.onDeadline(now);
+  }
+  armTimer();
+}
+
 bool ServerCore::start() {
-  beast::error_code ec;
+  boost::system::error_code ec;
   const auto address = net::ip::make_address(opt.bind, ec);
   if (ec) {
     logLine("socket.io server: bad bind address \"" + opt.bind + "\"");
@@ -499,7 +712,7 @@ bool ServerCore::start() {
   auto fail = [&](const char* what) {
     logLine("socket.io server: cannot " + std::string(what) + " " + opt.bind + ":" +
             std::to_string(opt.port) + ": " + ec.message());
-    beast::error_code ignored;
+    boost::system::error_code ignored;
     acceptor_.close(ignored);
     return false;
   };
@@ -517,22 +730,23 @@ bool ServerCore::start() {
 }
 
 void ServerCore::doAccept() {
-  acceptor_.async_accept(ioc, [w = weak_from_this()](beast::error_code ec, tcp::socket socket) {
+  acceptor_.async_accept(ioc, [w = weak_from_this()](boost::system::error_code ec, tcp::socket socket) {
     auto self = w.lock();
     if (!self || self->stopped || ec == net::error::operation_aborted) return;
     if (ec) {
       // Out of descriptors and the like: try again a little later.
       logLine("socket.io server: accept failed: " + ec.message());
       self->retryAccept_.expires_after(Ms(100));
-      self->retryAccept_.async_wait([w](beast::error_code ec) {
+      self->retryAccept_.async_wait([w](boost::system::error_code ec) {
         if (auto s = w.lock(); s && !ec && !s->stopped) s->doAccept();
       });
       return;
     }
     const ConnId id = self->nextId_++;
-    auto session = std::make_shared<ServerSession>(std::move(socket), w, id, self->opt);
-    self->sessions.emplace(id, session);
-    session->start();
+    auto conn = std::make_unique<Conn>(*self, std::move(socket), id);
+    Conn& c = *conn;
+    self->conns.emplace(id, std::move(conn));
+    c.start();
     self->doAccept();
   });
 }
@@ -543,19 +757,22 @@ void ServerCore::stop() {
   onConnect = nullptr;
   onEvent = nullptr;
   onDisconnect = nullptr;
-  beast::error_code ignored;
+  boost::system::error_code ignored;
   acceptor_.close(ignored);
   retryAccept_.cancel();
-  auto all = std::exchange(sessions, {});
-  for (auto& [id, s] : all) s->kill();
+  timer_.cancel();
+  for (auto& [id, c] : conns) {
+    c->kill();
+    dead_.push_back(std::move(c));
+  }
+  conns.clear();
+  postFlush();
 }
 
-std::string ServerCore::newSid() {
+void ServerCore::newSid(char* out) {
   static constexpr char alphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string sid(20, 'A');
-  for (auto& ch : sid) ch = alphabet[rng_() % 64];
-  return sid;
+  for (int i = 0; i < 20; ++i) out[i] = alphabet[rng_() % 64];
 }
 
 }  // namespace detail
@@ -580,18 +797,18 @@ Server::Frame Server::frame(std::string_view name, const Json& payload) {
 }
 
 bool Server::emit(ConnId id, std::string_view name) {
-  auto s = core_->find(id);
-  return s && s->joined() && s->send(frame(name));
+  auto* c = core_->find(id);
+  return c && c->joined() && c->send(frame(name));
 }
 
 bool Server::emit(ConnId id, std::string_view name, const Json& payload) {
-  auto s = core_->find(id);
-  return s && s->joined() && s->send(frame(name, payload));
+  auto* c = core_->find(id);
+  return c && c->joined() && c->send(frame(name, payload));
 }
 
 bool Server::send(ConnId id, const Frame& f) {
-  auto s = core_->find(id);
-  return f && s && s->joined() && s->send(f);
+  auto* c = core_->find(id);
+  return f && c && c->joined() && c->send(f);
 }
 
 std::size_t Server::broadcast(std::span<const ConnId> ids, const Frame& f) {
@@ -601,25 +818,25 @@ std::size_t Server::broadcast(std::span<const ConnId> ids, const Frame& f) {
 }
 
 void Server::close(ConnId id) {
-  if (auto s = core_->find(id)) s->disconnect();
+  if (auto* c = core_->find(id)) c->disconnect();
 }
 
 void Server::stop() { core_->stop(); }
 
 std::size_t Server::connectedCount() const {
   std::size_t n = 0;
-  for (const auto& [id, s] : core_->sessions) n += s->joined() ? 1 : 0;
+  for (const auto& [id, c] : core_->conns) n += c->joined() ? 1 : 0;
   return n;
 }
 
 std::string Server::remoteAddress(ConnId id) const {
-  auto s = core_->find(id);
-  return s ? s->address() : std::string();
+  auto* c = core_->find(id);
+  return c ? c->address() : std::string();
 }
 
 std::string Server::sid(ConnId id) const {
-  auto s = core_->find(id);
-  return s && s->joined() ? s->sid() : std::string();
+  auto* c = core_->find(id);
+  return c ? c->sid() : std::string();
 }
 
 }  // namespace tapete::sio
