@@ -162,12 +162,10 @@ Item FrameReader::control(std::string_view s) {
 }
 
 Item FrameReader::next(std::span<char>& in, std::size_t maxPayload) {
-  if (release_) {
-    // What the last item pointed to; a large message gives its memory back.
-    std::string().swap(msg_);
-    ctl_.clear();
-    release_ = false;
-  }
+  // What the last item pointed to; a large message gives its memory back.
+  if (releaseMsg_) std::string().swap(msg_);
+  if (releaseCtl_) ctl_.clear();
+  releaseMsg_ = releaseCtl_ = false;
   for (;;) {
     if (failed_) {
       in = {};
@@ -212,9 +210,13 @@ Item FrameReader::next(std::span<char>& in, std::size_t maxPayload) {
       skip_ = false;
       continue;
     }
-    if (!ctl && !fin_) continue;
-    release_ = true;
-    return ctl ? control(ctl_) : text(msg_);
+    if (ctl) {
+      releaseCtl_ = true;
+      return control(ctl_);
+    }
+    if (!fin_) continue;
+    releaseMsg_ = true;
+    return text(msg_);
   }
 }
 

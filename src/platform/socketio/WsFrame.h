@@ -83,7 +83,8 @@ class FrameReader {
   bool discard_ = false;
   bool skip_ = false;  // the current frame was refused: its payload is dropped
   bool failed_ = false;
-  bool release_ = false;  // the last item's assembled bytes can go
+  bool releaseMsg_ = false;  // the last item was the message in msg_
+  bool releaseCtl_ = false;  // or the control frame in ctl_
 };
 
 }  // namespace tapete::sio::ws
