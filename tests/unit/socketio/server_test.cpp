@@ -122,9 +122,9 @@ TEST(SocketIoServer, EmitsReachTheClientInOrder) {
   EXPECT_FALSE(srv.call([&] { return srv.server().emit(9999, "x"); }));
 }
 
-// Queued frames leave in one socket write, and the WebSocket stream's own
-// pongs join such writes: with pings arriving while megabytes are queued (so
-// the writes are partial), every frame still comes whole and in order.
+// Queued frames leave in gathered socket writes, and pongs are entries of the
+// same queue: with pings arriving while megabytes are queued (so the writes
+// are partial), every frame still comes whole and in order.
 TEST(SocketIoServer, GatheredWritesStayWholeAroundPongs) {
   ServerOptions o = quiet();
   o.maxQueuedBytes = 16000000;
