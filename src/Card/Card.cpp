@@ -149,7 +149,7 @@ void Card::MoveMyCardToCanvasForzar(Node& area) {
     empezarVuelo(area, true);
 }
 
-void Card::DisminuirVelocidad() { velocidad *= 0.6f; }
+void Card::DisminuirVelocidad() { velocidad *= kLentitud; }
 
 void Card::update() {
     if (!moving && !movingForzado) return;
@@ -159,7 +159,7 @@ void Card::update() {
         return;
     }
     const Vec2 meta = destino->position();
-    float paso = velocidad * 1000.0f * static_cast<float>(time().deltaTime());
+    float paso = velocidad * kUnidadesPorSegundo * static_cast<float>(time().deltaTime());
     // Instant flights still follow the game clock: a stopped clock holds them too.
     if (world().instantFlights() && time().deltaTime() > 0.0) paso = std::numeric_limits<float>::infinity();
     const Vec2 ahora = engine::moveTowards(node().position(), meta, paso);

@@ -38,6 +38,14 @@ public:
 
     // (screen width / 480 + screen height / 800) x 0.5, sizes in pixels.
     static float VelocidadPara(int anchoPixeles, int altoPixeles);
+    // A flight covers velocidad x kUnidadesPorSegundo units a second; DisminuirVelocidad
+    // multiplies velocidad by kLentitud.
+    static constexpr float kUnidadesPorSegundo = 1000.0f;
+    static constexpr float kLentitud = 0.6f;
+    // Seconds a flight over `distancia` units takes at `velocidad`.
+    static double SegundosDeVuelo(float distancia, float velocidad) {
+        return velocidad > 0.0f ? distancia / (velocidad * kUnidadesPorSegundo) : 0.0;
+    }
 
     // Into the area at its resting place, then 90 units lower.
     void CanvasCard(engine::Node& area);
@@ -53,7 +61,7 @@ public:
     void VolverALaMano();
     // Into the area at once, as a landing puts it (a game rebuilt without its flights).
     void PonerEn(engine::Node& area) { aterrizar(area); }
-    // velocidad x 0.6.
+    // velocidad x kLentitud.
     void DisminuirVelocidad();
     bool EnVuelo() const { return moving || movingForzado; }
 

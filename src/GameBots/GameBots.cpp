@@ -8,6 +8,7 @@
 #include "Card/CustomImageCard.h"
 #include "GameBots/Autoplay.h"
 #include "GameBots/AutoplaySesion.h"
+#include "GameBots/Pausas.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Baraja.h"
 #include "Reglas/Cante.h"
@@ -175,7 +176,7 @@ void GameBots::HandheldDatosPartida() {
     if (trace_) {
         std::array<platform::Trace::Card, 20> deck;
         for (int i = 0; i < 20; ++i) deck[i] = CartaTraza(baraja[i]);
-        trace_->deal(mano, deck, yo.myposicion);
+        trace_->deal(mano, deck, yo.myposicion, {juegosequiporojo, juegosequipoazul}, njuegosganar, nombrejugadores);
     }
     std::array<CartaBaraja, 5> mias;
     std::copy_n(juego_->Cartas(yo.myposicion).begin(), 5, mias.begin());
@@ -371,7 +372,7 @@ engine::Routine GameBots::HandheldMostrarApuesta(int j, int b) {
     if (trace_) trace_->bid(j, b);
     eventos.onApuesta.invoke(j, b);
     if (vista_) vista_->AnunciarApuesta(j, b, sexojugadores[j]);
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kApuesta);
     jugadorapuesta = j;
     if (juego_->Pujando())
         HandheldPedirApuesta(juego_->Turno());
@@ -471,7 +472,7 @@ void GameBots::CopiarPilas() {
 }
 
 engine::Routine GameBots::HandheldGanadorManoCliente(int g) {
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kBaza);
     tablecards.clear();
     for (auto& b : bot) b->RecogerMano(g);
     eventos.onRecogerMano.invoke(g);
@@ -517,7 +518,7 @@ engine::Routine GameBots::Cantar2(int v) {
     CustomImageCard* c =
         vista_ ? vista_->MostrarCante(r.palo, r.valor, PaloTriunfo(), sexojugadores[yo.myposicion]) : nullptr;
     const NodeRef ref(c ? &c->node() : nullptr);
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kCante);
     if (vista_) vista_->GuardarCante(ref, yo.myposicion);
     if (!juego_->Anunciar(yo.myposicion, r.palo, r.valor).ok()) platform::logLine("GameBots: song out of turn");
     puedocantar = false;
@@ -544,7 +545,7 @@ engine::Routine GameBots::HandheldCante(CartaEchada e) {
         c = vista_->MostrarCante(*palo, e.valor, PaloTriunfo(), sexojugadores[(e.jugador % 4 + 4) % 4]);
     }
     const NodeRef ref(c ? &c->node() : nullptr);
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kCante);
     const bool vuela = vista_ && vista_->GuardarCante(ref, e.jugador);
     puedocantar = false;
     CopiarPilas();
@@ -573,11 +574,11 @@ void GameBots::GrabarEstadisticas(std::string_view ColorGanador) {
 engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, std::array<int, 2> puntos) {
     const std::string_view nombre = Reglas::NombreEquipo(ganador);
     if (myapuesta > 1) GrabarEstadisticas(nombre);
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kAntesResultado);
 
     if (vista_)
         vista_->MostrarResultadoJuego(ganador, apuestaencurso, puntos, bazas, {juegosequiporojo, juegosequipoazul});
-    co_await engine::wait(4.5);
+    co_await engine::wait(pausas::kResultado);
 
     if (vista_) vista_->OcultarResultado();
     if (!Reglas::PartidaTerminada({juegosequiporojo, juegosequipoazul}, njuegosganar)) {
@@ -591,7 +592,7 @@ engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, st
     if (trace_) trace_->match(nombre, {juegosequiporojo, juegosequipoazul});
     eventos.onFinPartida.invoke(nombre);
     if (auto* sesion = AutoplaySesion::find(world())) sesion->PartidaTerminada();
-    co_await engine::wait(3.0);
+    co_await engine::wait(pausas::kFinPartida);
 
     if (vista_) vista_->MostrarRevancha(true);
     runevent = false;

@@ -450,7 +450,9 @@ void GameController::HandheldDatosPartida(const Json& p) {
     if (trace_) {
         std::array<platform::Trace::Card, 20> deck;
         for (int i = 0; i < 20; ++i) deck[i] = {cards[i].palo, cards[i].figura};
-        trace_->deal(mano, deck, yo.myposicion);
+        std::array<std::string, 4> nombres;
+        for (int s = 0; s < 4; ++s) nombres[s] = s == yo.myposicion ? yo.name : d->jugadores[s].name;
+        trace_->deal(mano, deck, yo.myposicion, {d->juegosequiporojo, d->juegosequipoazul}, d->njuegosganar, nombres);
     }
     std::vector<Reglas::Carta> mias;
     for (int i = 0; i < 20; ++i)

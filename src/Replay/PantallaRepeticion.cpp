@@ -1,10 +1,13 @@
 #include "Replay/PantallaRepeticion.h"
 
+#include <array>
+
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Cante.h"
 #include "Reglas/Resultado.h"
+#include "Scripts/ColoresMesa.h"
 #include "Scripts/VistaMesa.h"
 
 namespace tapete {
@@ -16,9 +19,6 @@ std::vector<repeticion::Paso>& pasosPreparados() {
     return pasos;
 }
 
-// The game's own pace between steps when playing on.
-constexpr double kPausaPaso = 1.0;
-
 void vaciar(engine::Node* area) {
     if (!area) return;
     for (std::size_t i = area->childCount(); i-- > 0;) {
@@ -29,17 +29,28 @@ void vaciar(engine::Node* area) {
     }
 }
 
-void poner(VistaMesa& v, engine::Node* area, std::string palo, std::string figura, int valor) {
+// A card picture into the area, face up or showing its back; never the player's to drag.
+void poner(VistaMesa& v, engine::Node* area, std::string palo, std::string figura, int valor, bool cara = true) {
     CustomImageCard* c = area ? v.CrearCarta(area) : nullptr;
     if (!c) return;
     c->SetCarta(std::move(palo), std::move(figura), valor);
     c->mia = false;
-    c->CardFront();
+    if (cara) c->CardFront();
     if (auto* card = c->node().getBehaviour<Card>()) card->PonerEn(*area);
 }
 
-void poner(VistaMesa& v, engine::Node* area, Reglas::Carta k) {
-    poner(v, area, std::string(Reglas::NombrePalo(k.palo)), std::string(Reglas::NombreFigura(k.figura)), k.valor);
+void poner(VistaMesa& v, engine::Node* area, Reglas::Carta k, bool cara = true) {
+    poner(v, area, std::string(Reglas::NombrePalo(k.palo)), std::string(Reglas::NombreFigura(k.figura)), k.valor, cara);
+}
+
+std::string nombreDe(const repeticion::Mesa& m, int asiento) {
+    return m.nombres[asiento].empty() ? "Asiento " + std::to_string(asiento) : m.nombres[asiento];
+}
+
+double media(const std::array<float, 4>& d, float velocidad) {
+    double t = 0;
+    for (float x : d) t += Card::SegundosDeVuelo(x, velocidad);
+    return t / 4;
 }
 
 }  // namespace
@@ -60,9 +71,8 @@ void PantallaRepeticion::start() {
             if (reproduciendo_) startRoutine(reproducir());
         }
     });
-    if (vista_) {
-        for (int s = 0; s < 4; ++s) vista_->SetJugador(s, "Asiento " + std::to_string(s), -1);
-    }
+    // Nothing is sung from here.
+    if (vista_) vista_->MostrarCantesPosibles(false);
     IrA(0);
 }
 
@@ -71,10 +81,34 @@ void PantallaRepeticion::onDestroy() {
     world().setFocusNavigation(navegacionAntes_);
 }
 
+repeticion::Vuelos PantallaRepeticion::vuelos() const {
+    repeticion::Vuelos v;
+    if (!vista_) return v;
+    // As the cards fly at the table: the deal at full speed, the play slowed once bidding ends.
+    const float rapida = Card::VelocidadPara(world().screenWidth(), world().screenHeight());
+    const float lenta = rapida * Card::kLentitud;
+    std::array<float, 4> reparto{}, carta{}, recogida{};
+    const engine::Node* monton = vista_->pinteNode();
+    for (int p = 0; p < 4; ++p) {
+        const engine::Node* mano = vista_->canvasplayer(p);
+        const engine::Node* baza = vista_->canvascard(p);
+        const engine::Node* pila = vista_->canvaswin(p);
+        if (!monton || !mano || !baza || !pila) return v;
+        reparto[p] = engine::distance(monton->position(), mano->position());
+        carta[p] = engine::distance(mano->position(), baza->position());
+        recogida[p] = engine::distance(baza->position(), pila->position());
+    }
+    v.reparto = media(reparto, rapida);
+    v.carta = media(carta, lenta);
+    v.recogida = media(recogida, lenta);
+    return v;
+}
+
 engine::Routine PantallaRepeticion::reproducir() {
-    while (reproduciendo_ && paso_ < pasosPreparados().size()) {
-        co_await engine::wait(kPausaPaso);
-        if (reproduciendo_ && paso_ < pasosPreparados().size()) IrA(paso_ + 1);
+    const auto& pasos = pasosPreparados();
+    while (reproduciendo_ && paso_ < pasos.size()) {
+        co_await engine::wait(repeticion::Pausa(pasos, paso_, vuelos()));
+        if (reproduciendo_ && paso_ < pasos.size()) IrA(paso_ + 1);
     }
     reproduciendo_ = false;
 }
@@ -90,6 +124,7 @@ void PantallaRepeticion::mostrar(const repeticion::Mesa& m) {
     v.setMyposicion(m.myposicion);
     v.ColorearPaneles();
     v.ColocarMarcadores();
+    for (int s = 0; s < 4; ++s) v.SetNombre(s, nombreDe(m, s));
     v.QuitarCartas();
     for (int p = 0; p < 4; ++p) vaciar(v.canvascard(p));
     v.OcultarApuestas();
@@ -100,30 +135,40 @@ void PantallaRepeticion::mostrar(const repeticion::Mesa& m) {
                   (m.noticia.empty() ? "" : ": " + m.noticia));
     if (!m.juego) {
         v.VaciarPinte();
+        v.SetHandplayer("");
+        v.SetFondoHandplayer(migris);
+        v.MostrarManos();
         return;
     }
     const Juego::EstadoJuego& j = *m.juego;
+    v.SetHandplayer(nombreDe(m, j.Repartidor()));
+    v.SetFondoHandplayer(ColorDeAsiento(j.Repartidor()));
     if (CustomImageCard* t = v.pinte()) {
         const Reglas::Carta c = j.CartaTriunfo();
         t->SetCarta(std::string(Reglas::NombrePalo(c.palo)), std::string(Reglas::NombreFigura(c.figura)), c.valor);
         t->CardFront();
     }
     for (int s = 0; s < 4; ++s) {
+        v.MostrarMano(v.PosicionDeAsiento(s), !m.manoOculta[s]);
         if (m.apuestas[s]) v.MostrarApuesta(s, Reglas::NombreApuesta(*m.apuestas[s]));
-        for (const Reglas::Carta& c : j.Cartas(s)) poner(v, v.canvasplayer(v.PosicionDeAsiento(s)), c);
-        for (Reglas::Palo p : j.Cantados(s))
-            poner(v, v.canvasplayer(v.PosicionDeAsiento(s)), std::string(Reglas::NombrePalo(p)),
-                  std::string(Reglas::kFiguraCantar), p == j.Triunfo() ? 40 : 20);
     }
-    for (const Reglas::Jugada& x : j.Baza()) poner(v, v.canvascard(v.PosicionDeAsiento(x.jugador)), x.carta);
-    // Each side's collected cards on the pile of its first seat.
-    for (int e = 0; e < 2; ++e)
-        for (const Reglas::EntradaPila& x : j.Pila(Reglas::Equipo(e)))
-            if (x.tipo == Reglas::EntradaPila::Tipo::carta) poner(v, v.canvaswin(v.PosicionDeAsiento(e)), x.carta);
     if (m.ganadorJuego && j.Terminado()) {
+        // The result panel comes over a cleared table, and makes way for the end of the match.
         const auto& r = j.Resultado();
         const auto cifras = Reglas::CifrasResultado(j.Contrato(), r.puntos, j.Bazas());
-        v.MostrarResultado(*m.ganadorJuego, cifras[0], cifras[1], Reglas::ResultadoEnBazas(j.Contrato()));
+        if (!m.ganadorPartida)
+            v.MostrarResultado(*m.ganadorJuego, cifras[0], cifras[1], Reglas::ResultadoEnBazas(j.Contrato()));
+    } else {
+        for (int s = 0; s < 4; ++s) {
+            engine::Node* mano = v.canvasplayer(v.PosicionDeAsiento(s));
+            // The player's own hand face up, the others' backs, as at the table.
+            for (const Reglas::Carta& c : j.Cartas(s)) poner(v, mano, c, s == m.myposicion);
+            for (Reglas::Palo p : j.Cantados(s))
+                poner(v, mano, std::string(Reglas::NombrePalo(p)), std::string(Reglas::kFiguraCantar),
+                      p == j.Triunfo() ? 40 : 20);
+            for (const Reglas::Carta& c : m.pilas[s]) poner(v, v.canvaswin(v.PosicionDeAsiento(s)), c);
+        }
+        for (const Reglas::Jugada& x : m.enMesa) poner(v, v.canvascard(v.PosicionDeAsiento(x.jugador)), x.carta);
     }
     if (m.ganadorPartida) v.MostrarFin(Reglas::EquipoDe(m.myposicion) == *m.ganadorPartida);
 }

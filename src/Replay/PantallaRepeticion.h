@@ -1,6 +1,6 @@
 #pragma once
 // `tapete --replay FILE`: the trace's game events on the table view. Right arrow the next event,
-// left arrow back, space plays on at the game's pace. Each step rebuilds the table from the start,
+// left arrow back, space plays on at the offline table's pace. Each step rebuilds the table from the start,
 // so back then forward shows the same table.
 #include <vector>
 
@@ -26,6 +26,7 @@ public:
 
 private:
     engine::Routine reproducir();
+    repeticion::Vuelos vuelos() const;
     void mostrar(const repeticion::Mesa& m);
 
     VistaMesa* vista_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameBots/Pausas.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Mesa.h"
+#include "Reglas/Resultado.h"
 
 namespace tapete::repeticion {
 
@@ -56,6 +58,20 @@ std::string leer(const json& o, std::optional<Paso>& p) {
             if (!c) return "deal: card " + std::to_string(i) + " of \"deck\" is not a card";
             s.deck[i] = *c;
         }
+        // Older traces lack these: the games then carry on from the steps before.
+        if (o.contains("games")) {
+            if (!pareja(o, "games", s.juegos)) return "deal: \"games\" must be two numbers";
+            s.conJuegos = true;
+        }
+        if (o.contains("toWin") && !entero(o, "toWin", s.juegosGanar, 1, 99)) return "deal: \"toWin\" must be 1-99";
+        if (o.contains("names")) {
+            const json& n = o["names"];
+            if (!n.is_array() || n.size() != 4) return "deal: \"names\" must hold 4 texts";
+            for (int i = 0; i < 4; ++i) {
+                if (!n[i].is_string()) return "deal: \"names\" must hold 4 texts";
+                s.nombres[i] = n[i].get<std::string>();
+            }
+        }
     } else if (ev == "bid") {
         s.tipo = T::bid;
         if (!entero(o, "seat", s.asiento, 0, 3) || !entero(o, "bid", s.valor, 0, 99)) return "bid: needs \"seat\" and \"bid\"";
@@ -104,11 +120,22 @@ std::string Aplicar(Mesa& m, const Paso& p) {
     if (p.tipo != T::deal && p.tipo != T::match && !m.juego) return "no deal before it";
     switch (p.tipo) {
         case T::deal: {
-            m.juego.emplace(p.deck, p.asiento, m.juegos, Reglas::kJuegosGanarOffline,
+            if (m.ganadorPartida) {  // a rematch starts from nothing
+                m.juegos = {};
+                m.ganadorPartida.reset();
+            }
+            if (p.conJuegos) m.juegos = p.juegos;
+            if (p.juegosGanar > 0) m.juegosGanar = p.juegosGanar;
+            for (int s = 0; s < 4; ++s)
+                if (!p.nombres[s].empty()) m.nombres[s] = p.nombres[s];
+            m.juego.emplace(p.deck, p.asiento, m.juegos, m.juegosGanar,
                             Juego::Controles{Juego::Control::computadora, Juego::Control::computadora,
                                              Juego::Control::computadora, Juego::Control::computadora});
             m.myposicion = p.myposicion;
             m.apuestas = {};
+            m.manoOculta = {};
+            m.enMesa.clear();
+            m.pilas = {};
             m.ganadorJuego.reset();
             m.noticia = "Reparto";
             return {};
@@ -116,15 +143,21 @@ std::string Aplicar(Mesa& m, const Paso& p) {
         case T::bid: {
             if (auto r = m.juego->Apostar(p.asiento, p.valor); !r.ok()) return texto(r.rechazo);
             m.apuestas[p.asiento] = p.valor;
+            if (Reglas::EsContrato(p.valor)) m.manoOculta[Reglas::Companero(p.asiento)] = true;
             m.noticia = "Apuesta " + std::to_string(p.valor);
             return {};
         }
         case T::contract:
             if (m.juego->Pujando() || m.juego->Contrato() != p.valor) return "the bids give another contract";
+            for (auto& a : m.apuestas)
+                if (a == Reglas::kPaso) a.reset();
             m.noticia = "Contrato " + std::to_string(p.valor);
             return {};
         case T::play: {
             if (auto r = m.juego->Jugar(p.asiento, p.carta); !r.ok()) return texto(r.rechazo);
+            // The card that completes a trick leaves it on the table until the trick is collected.
+            const auto baza = m.juego->Baza().empty() ? m.juego->UltimaBaza() : m.juego->Baza();
+            m.enMesa.assign(baza.begin(), baza.end());
             m.noticia = "Carta";
             return {};
         }
@@ -136,6 +169,8 @@ std::string Aplicar(Mesa& m, const Paso& p) {
         case T::trick:
             if (m.juego->GanadorUltimaBaza() != p.asiento || !m.juego->Baza().empty())
                 return "the cards played give another trick";
+            for (const Reglas::Jugada& x : m.enMesa) m.pilas[p.asiento].push_back(x.carta);
+            m.enMesa.clear();
             m.noticia = "Baza";
             return {};
         case T::result: {
@@ -145,12 +180,14 @@ std::string Aplicar(Mesa& m, const Paso& p) {
                 return "the cards played give another result";
             m.juegos = p.juegos;
             m.ganadorJuego = g;
+            m.manoOculta = {};
             m.noticia = "Ganador: " + p.ganador;
             return {};
         }
         case T::match: {
             const auto g = equipoDe(p.ganador);
-            if (!g || p.juegos != m.juegos) return "the games played give another match";
+            if (!g || p.juegos != m.juegos || !Reglas::PartidaTerminada(m.juegos, m.juegosGanar))
+                return "the games played give another match";
             m.ganadorPartida = g;
             m.noticia = "Partida: " + p.ganador;
             return {};
@@ -180,6 +217,27 @@ Carga LeerTraza(std::istream& in) {
     }
     if (c.pasos.empty()) c.error = "no game events in the trace";
     return c;
+}
+
+double Pausa(const std::vector<Paso>& pasos, std::size_t k, const Vuelos& v) {
+    if (k == 0 || k >= pasos.size()) return 0.0;
+    using T = Paso::Tipo;
+    const Paso& antes = pasos[k - 1];
+    const T ahora = pasos[k].tipo;
+    double t = 0.0;
+    switch (antes.tipo) {
+        case T::deal: t = double(antes.deck.size()) * v.reparto; break;  // the cards fly one by one
+        case T::bid: t = pausas::kApuesta; break;
+        case T::contract: break;  // the first card is asked for at once
+        case T::play: t = ahora == T::trick ? 0.0 : v.carta; break;  // the next card waits for this one to land
+        case T::song: t = v.carta; break;  // the song card flies to the hand
+        case T::trick: t = pausas::kBaza + (ahora == T::result ? 0.0 : v.recogida); break;
+        case T::result: t = pausas::kAntesResultado + pausas::kResultado; break;
+        case T::match: t = pausas::kFinPartida; break;
+    }
+    // A song is shown in the middle before it counts.
+    if (ahora == T::song) t += pausas::kCante;
+    return t;
 }
 
 Mesa Reconstruir(const std::vector<Paso>& pasos, std::size_t n) {

@@ -22,15 +22,23 @@ struct Paso {
     Reglas::Carta carta;
     Reglas::Palo palo = Reglas::Palo::oros;
     std::string ganador;  // result, match
-    std::array<int, 2> juegos{};
+    std::array<int, 2> juegos{};  // result, match; deal: before it, when the trace has them
+    bool conJuegos = false;       // deal: `juegos` came in the trace
+    int juegosGanar = 0;          // deal: games that win the match; 0 when the trace lacks them
+    std::array<std::string, 4> nombres;  // deal: by seat; empty when the trace lacks them
 };
 
-// The table after a number of steps.
+// The table after a number of steps, as the live table shows it then.
 struct Mesa {
     std::optional<Juego::EstadoJuego> juego;  // the game in play (or just scored)
     int myposicion = 0;
+    int juegosGanar = Reglas::kJuegosGanarOffline;
+    std::array<std::string, 4> nombres;          // by seat; empty: none in the trace
     std::array<int, 2> juegos{};               // Rojo, Azul
-    std::array<std::optional<int>, 4> apuestas;  // by seat, this game's bids
+    std::array<std::optional<int>, 4> apuestas;  // by seat: the bubbles shown (passes go at the contract)
+    std::array<bool, 4> manoOculta{};            // by seat: a contract bid hid the partner's hand
+    std::vector<Reglas::Jugada> enMesa;          // the trick on the table, a full one until collected
+    std::array<std::vector<Reglas::Carta>, 4> pilas;  // by seat: the tricks it collected
     std::optional<Reglas::Equipo> ganadorJuego;  // the game just scored
     std::optional<Reglas::Equipo> ganadorPartida;
     std::string noticia;  // what the last step was, as the table says it
@@ -51,5 +59,15 @@ Mesa Reconstruir(const std::vector<Paso>& pasos, std::size_t n);
 
 // Applies one step; an empty string when it applies, else why not.
 std::string Aplicar(Mesa& m, const Paso& p);
+
+// Seconds the table's card flights take, as the screen measures them.
+struct Vuelos {
+    double reparto = 0;   // one dealt card, from the deal pile to a hand
+    double carta = 0;     // a card played, from a hand to the trick
+    double recogida = 0;  // a trick collected, to its pile
+};
+
+// The game-clock seconds the offline table lets pass between step k - 1 and step k (k >= 1).
+double Pausa(const std::vector<Paso>& pasos, std::size_t k, const Vuelos& v);
 
 }  // namespace tapete::repeticion

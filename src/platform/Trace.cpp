@@ -44,13 +44,18 @@ long Trace::linesWritten() const {
     return lines_;
 }
 
-void Trace::deal(int mano, std::span<const Card> deck, int myposicion) {
+void Trace::deal(int mano, std::span<const Card> deck, int myposicion, std::array<int, 2> games, int toWin,
+                 std::span<const std::string> names) {
     auto j = event("deal");
     j["mano"] = mano;
     Line cards = Line::array();
     for (const Card& c : deck) cards.push_back(cardJson(c));
     j["deck"] = std::move(cards);
     j["myposicion"] = myposicion;
+    j["games"] = games;
+    j["toWin"] = toWin;
+    j["names"] = Line::array();
+    for (const std::string& n : names) j["names"].push_back(n);
     write(j);
 }
 

@@ -28,7 +28,10 @@ public:
     void write(const nlohmann::ordered_json& event);
 
     // --- the events, by name
-    void deal(int mano, std::span<const Card> deck, int myposicion);
+    // `games` [rojo, azul] before the deal, `toWin` the games that win the match, `names` the
+    // four seats' names as the table shows them.
+    void deal(int mano, std::span<const Card> deck, int myposicion, std::array<int, 2> games, int toWin,
+              std::span<const std::string> names);
     void bid(int seat, int bid);
     void contract(int contract, int declarer);
     void play(int seat, Card card);
