@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -296,6 +297,60 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
     }, 40s)) << app.texto();
     app.senal(SIGTERM);
     app.esperarFin();
+    fs::remove_all(dir);
+}
+
+TEST(MesaOnlineServidor, AMatchRecordedAtTheOnlineTableReplaysToItsEndWithTheServersGamesAndNames) {
+    prueba::Servidor servidor({"--games-to-win", "2", "--bot-delay", "0.05"});
+    ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
+    const fs::path dir = carpeta("repeticion");
+    const fs::path traza = dir / "online.trace", guion = dir / "repeticion.txt", fin = dir / "fin.json";
+    {
+        // Seat 2, so the replay must turn the table as the online one did.
+        prueba::Proceso app({TAPETE_APP, "--headless", "--server", ws(servidor), "--data-dir", (dir / "datos").string(),
+                             "--autoplay", "--speed", "8", "--start", "table:M-9:2", "--matches", "1", "--trace",
+                             traza.string()},
+                            true);
+        ASSERT_EQ(app.esperarFin(60s), std::optional<int>(0)) << app.texto();
+    }
+    std::vector<Json> juego;
+    for (const Json& j : leerTraza(traza))
+        if (j.value("ev", "") != "send" && j.value("ev", "") != "recv" && j.value("ev", "") != "screen" &&
+            j.value("ev", "") != "error")
+            juego.push_back(j);
+    ASSERT_FALSE(juego.empty());
+    ASSERT_EQ(juego.back()["ev"], "match");
+    const Json reparto = juego.front();
+    ASSERT_EQ(reparto["ev"], "deal");
+    EXPECT_EQ(reparto["myposicion"], 2);
+    EXPECT_EQ(reparto["toWin"], 2) << "the server's games to win, not the offline 11";
+    ASSERT_EQ(reparto["names"].size(), 4u);
+
+    std::string pasos = "until noticias 5\n";
+    for (std::size_t i = 0; i < juego.size(); ++i) pasos += "key Right\n";
+    std::ofstream(guion) << pasos << "dump " << fin.string() << "\nquit\n";
+    prueba::Proceso repeticion({TAPETE_APP, "--headless", "--server", ws(servidor), "--data-dir",
+                                (dir / "datos2").string(), "--replay", traza.string(), "--script", guion.string()},
+                               true);
+    ASSERT_EQ(repeticion.esperarFin(30s), std::optional<int>(0)) << repeticion.texto();
+
+    std::map<std::string, Json> nodos;  // by path
+    std::ifstream in(fin);
+    for (const Json& n : Json::parse(in)) nodos[n["path"]] = n;
+    auto texto = [&](const std::string& fin) -> std::string {
+        for (const auto& [p, n] : nodos)
+            if (p.ends_with(fin) && n["visible"] == true && n["text"].is_string()) return n["text"];
+        return "";
+    };
+    const std::string n = std::to_string(juego.size());
+    EXPECT_EQ(texto("/noticias").rfind("Paso " + n + "/" + n, 0), 0u) << texto("/noticias");
+    EXPECT_EQ(texto("/juegosrojos"), std::to_string(juego.back()["games"][0].get<int>()));
+    EXPECT_EQ(texto("/juegosazules"), std::to_string(juego.back()["games"][1].get<int>()));
+    EXPECT_EQ(nodos["Repeticion(Clone)/canvasfin"]["visible"], true);
+    // Each seat's name on its panel: panel (seat - myposicion + 3) mod 4, the local one bottom left.
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(texto("/CanvasDatosJugador" + std::to_string((s + 1) % 4) + "/Nombre"), reparto["names"][s])
+            << "seat " << s;
     fs::remove_all(dir);
 }
 
