@@ -7,7 +7,6 @@
 #include "Reglas/Apuesta.h"
 #include "Reglas/Cante.h"
 #include "Reglas/Resultado.h"
-#include "Scripts/ColoresMesa.h"
 #include "Scripts/VistaMesa.h"
 
 namespace tapete {
@@ -127,50 +126,43 @@ void PantallaRepeticion::mostrar(const repeticion::Mesa& m) {
     for (int s = 0; s < 4; ++s) v.SetNombre(s, nombreDe(m, s));
     v.QuitarCartas();
     for (int p = 0; p < 4; ++p) vaciar(v.canvascard(p));
+    v.MostrarManos();
     v.OcultarApuestas();
     v.OcultarResultado();
     v.OcultarFin();
     v.SetJuegos(m.juegos[0], m.juegos[1]);
-    v.SetNoticias("Paso " + std::to_string(paso_) + "/" + std::to_string(pasosPreparados().size()) +
-                  (m.noticia.empty() ? "" : ": " + m.noticia));
     if (!m.juego) {
         v.VaciarPinte();
-        v.SetHandplayer("");
-        v.SetFondoHandplayer(migris);
-        v.MostrarManos();
+        v.LimpiarRepartidor();
+    }
+    v.SetNoticias("Paso " + std::to_string(paso_) + "/" + std::to_string(pasosPreparados().size()) +
+                  (m.noticia.empty() ? "" : ": " + m.noticia));
+    if (!m.juego) return;
+    const Juego::EstadoJuego& j = *m.juego;
+    v.MostrarRepartidor(j.Repartidor(), nombreDe(m, j.Repartidor()));
+    const Reglas::Carta t = j.CartaTriunfo();
+    v.DescubrirPinte(std::string(Reglas::NombrePalo(t.palo)), std::string(Reglas::NombreFigura(t.figura)), t.valor);
+    for (int s = 0; s < 4; ++s)
+        if (m.apuestas[s]) v.PonerApuesta(s, *m.apuestas[s]);
+    if (m.ganadorJuego && j.Terminado()) {
+        // The result panel over a cleared table, making way for the end of the match.
+        v.MostrarResultadoJuego(*m.ganadorJuego, j.Contrato(), j.Resultado().puntos, j.Bazas(), m.juegos);
+        if (m.ganadorPartida) {
+            v.OcultarResultado();
+            v.MostrarFin(Reglas::EquipoDe(m.myposicion) == *m.ganadorPartida);
+        }
         return;
     }
-    const Juego::EstadoJuego& j = *m.juego;
-    v.SetHandplayer(nombreDe(m, j.Repartidor()));
-    v.SetFondoHandplayer(ColorDeAsiento(j.Repartidor()));
-    if (CustomImageCard* t = v.pinte()) {
-        const Reglas::Carta c = j.CartaTriunfo();
-        t->SetCarta(std::string(Reglas::NombrePalo(c.palo)), std::string(Reglas::NombreFigura(c.figura)), c.valor);
-        t->CardFront();
-    }
     for (int s = 0; s < 4; ++s) {
-        v.MostrarMano(v.PosicionDeAsiento(s), !m.manoOculta[s]);
-        if (m.apuestas[s]) v.MostrarApuesta(s, Reglas::NombreApuesta(*m.apuestas[s]));
+        engine::Node* mano = v.canvasplayer(v.PosicionDeAsiento(s));
+        // The player's own hand face up, the others' backs, as at the table.
+        for (const Reglas::Carta& c : j.Cartas(s)) poner(v, mano, c, s == m.myposicion);
+        for (Reglas::Palo p : j.Cantados(s))
+            poner(v, mano, std::string(Reglas::NombrePalo(p)), std::string(Reglas::kFiguraCantar),
+                  p == j.Triunfo() ? 40 : 20);
+        for (const Reglas::Carta& c : m.pilas[s]) poner(v, v.canvaswin(v.PosicionDeAsiento(s)), c);
     }
-    if (m.ganadorJuego && j.Terminado()) {
-        // The result panel comes over a cleared table, and makes way for the end of the match.
-        const auto& r = j.Resultado();
-        const auto cifras = Reglas::CifrasResultado(j.Contrato(), r.puntos, j.Bazas());
-        if (!m.ganadorPartida)
-            v.MostrarResultado(*m.ganadorJuego, cifras[0], cifras[1], Reglas::ResultadoEnBazas(j.Contrato()));
-    } else {
-        for (int s = 0; s < 4; ++s) {
-            engine::Node* mano = v.canvasplayer(v.PosicionDeAsiento(s));
-            // The player's own hand face up, the others' backs, as at the table.
-            for (const Reglas::Carta& c : j.Cartas(s)) poner(v, mano, c, s == m.myposicion);
-            for (Reglas::Palo p : j.Cantados(s))
-                poner(v, mano, std::string(Reglas::NombrePalo(p)), std::string(Reglas::kFiguraCantar),
-                      p == j.Triunfo() ? 40 : 20);
-            for (const Reglas::Carta& c : m.pilas[s]) poner(v, v.canvaswin(v.PosicionDeAsiento(s)), c);
-        }
-        for (const Reglas::Jugada& x : m.enMesa) poner(v, v.canvascard(v.PosicionDeAsiento(x.jugador)), x.carta);
-    }
-    if (m.ganadorPartida) v.MostrarFin(Reglas::EquipoDe(m.myposicion) == *m.ganadorPartida);
+    for (const Reglas::Jugada& x : m.enMesa) poner(v, v.canvascard(v.PosicionDeAsiento(x.jugador)), x.carta);
 }
 
 void registerRepeticionTemplate(engine::World& world) {

@@ -133,7 +133,6 @@ std::string Aplicar(Mesa& m, const Paso& p) {
                                              Juego::Control::computadora, Juego::Control::computadora});
             m.myposicion = p.myposicion;
             m.apuestas = {};
-            m.manoOculta = {};
             m.enMesa.clear();
             m.pilas = {};
             m.ganadorJuego.reset();
@@ -143,7 +142,6 @@ std::string Aplicar(Mesa& m, const Paso& p) {
         case T::bid: {
             if (auto r = m.juego->Apostar(p.asiento, p.valor); !r.ok()) return texto(r.rechazo);
             m.apuestas[p.asiento] = p.valor;
-            if (Reglas::EsContrato(p.valor)) m.manoOculta[Reglas::Companero(p.asiento)] = true;
             m.noticia = "Apuesta " + std::to_string(p.valor);
             return {};
         }
@@ -180,7 +178,6 @@ std::string Aplicar(Mesa& m, const Paso& p) {
                 return "the cards played give another result";
             m.juegos = p.juegos;
             m.ganadorJuego = g;
-            m.manoOculta = {};
             m.noticia = "Ganador: " + p.ganador;
             return {};
         }

@@ -36,7 +36,6 @@ struct Mesa {
     std::array<std::string, 4> nombres;          // by seat; empty: none in the trace
     std::array<int, 2> juegos{};               // Rojo, Azul
     std::array<std::optional<int>, 4> apuestas;  // by seat: the bubbles shown (passes go at the contract)
-    std::array<bool, 4> manoOculta{};            // by seat: a contract bid hid the partner's hand
     std::vector<Reglas::Jugada> enMesa;          // the trick on the table, a full one until collected
     std::array<std::vector<Reglas::Carta>, 4> pilas;  // by seat: the tricks it collected
     std::optional<Reglas::Equipo> ganadorJuego;  // the game just scored

@@ -660,9 +660,13 @@ bool VistaMesa::VolarAMano(CustomImageCard& carta, int posicion) {
 }
 
 void VistaMesa::AnunciarApuesta(int asiento, int apuesta, int voz) {
+    PonerApuesta(asiento, apuesta);
+    ReproducirVoz(ClipDeApuesta(apuesta), voz);
+}
+
+void VistaMesa::PonerApuesta(int asiento, int apuesta) {
     MostrarApuesta(asiento, Reglas::NombreApuesta(apuesta));
     if (Reglas::EsContrato(apuesta)) MostrarMano(PosicionDeAsiento(Reglas::Companero(asiento)), false);
-    ReproducirVoz(ClipDeApuesta(apuesta), voz);
 }
 
 void VistaMesa::FinDeApuestas(std::span<const NodeRef> cartas) {

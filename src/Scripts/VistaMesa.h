@@ -236,6 +236,8 @@ public:
     bool VolarAMano(CustomImageCard& carta, int posicion);
     // A seat's bid: its bubble, the partner's hand hidden for a contract, the bid said in `voz`.
     void AnunciarApuesta(int asiento, int apuesta, int voz);
+    // The same, silent: a bid as the table shows it (a game rebuilt).
+    void PonerApuesta(int asiento, int apuesta);
     // The bidding is over: the game's cards fly slower, the pass bubbles go, the song buttons act.
     void FinDeApuestas(std::span<const engine::NodeRef> cartas);
     // The local player's card lying in its trick area; null when none.

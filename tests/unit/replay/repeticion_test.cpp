@@ -167,7 +167,7 @@ TEST(TrazaRepeticion, TheTableKeepsAFullTrickUntilItIsCollectedOntoTheWinnersPil
     const Mesa puja = Reconstruir(pasos, bid + 1);
     const int declarante = pasos[bid].asiento;
     ASSERT_EQ(pasos[bid].valor, Reglas::kSolo);
-    EXPECT_EQ(puja.manoOculta[Reglas::Companero(declarante)], true) << "the partner of a contract sits out";
+    EXPECT_EQ(puja.apuestas[declarante], std::optional<int>(Reglas::kSolo));
     EXPECT_EQ(puja.nombres[3], "Dani");
     const Mesa contratada = Reconstruir(pasos, contrato + 1);
     for (int s = 0; s < 4; ++s)
