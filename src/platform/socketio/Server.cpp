@@ -1,7 +1,11 @@
 #include "platform/socketio/Server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -45,6 +49,9 @@ constexpr std::size_t kMaxRequest = 8 * 1024;
 constexpr std::size_t kReadBuffer = 128 * 1024;
 // Full reads of one connection before the others get their turn.
 constexpr int kReadsPerTurn = 4;
+// Ready connections one turn takes from the poller.
+constexpr int kMaxEvents = 4096;
+constexpr int kAcceptsPerTurn = 64;
 // One write per connection and turn carries at most this much.
 constexpr std::size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
 constexpr std::size_t kMaxWrite = 256 * 1024;
@@ -91,9 +98,11 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
         readBuffer(new char[kReadBuffer]),
         iov(kMaxIov),
         heads(kMaxIov / 2),
+        events_(kMaxEvents),
         acceptor_(c),
         retryAccept_(c),
         timer_(c),
+        poller_(c),
         rng_(std::random_device{}()) {}
 
   net::io_context& ioc;
@@ -136,14 +145,20 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // Its socket is closed: it goes once nothing refers to it any more.
   void retire(ConnId id);
   void setDeadline(Conn& c, Clock::time_point t);
+  // What the poller watches on a connection's socket.
+  bool watch(int op, int fd, std::uint32_t events, ConnId id);
 
   // Shared by every connection, used within one call.
   const std::unique_ptr<char[]> readBuffer;
   std::vector<iovec> iov;
   std::vector<std::array<std::uint8_t, ws::kMaxHeader>> heads;
+  std::vector<epoll_event> events_;
 
  private:
+  void awaitEvents();
+  void turn();
   void doAccept();
+  void acceptReady();
   void postFlush();
   void flush();
   void armTimer();
@@ -152,6 +167,11 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   tcp::acceptor acceptor_;
   net::steady_timer retryAccept_;
   net::steady_timer timer_;  // follows the soonest deadline
+  // The connections' sockets are in an epoll set of our own, level-triggered,
+  // which the io_context watches as one descriptor: one turn takes every
+  // ready connection (not only what one pass of the io_context's reactor
+  // hands out), so more frames share each connection's write.
+  net::posix::stream_descriptor poller_;
   Clock::time_point timerAt_ = Clock::time_point::max();
   Deadlines deadlines_;
   std::mt19937_64 rng_;
@@ -161,10 +181,12 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   std::vector<std::unique_ptr<Conn>> dead_;
 };
 
-std::string peerAddress(const tcp::socket& socket) {
-  boost::system::error_code ec;
-  const auto ep = socket.remote_endpoint(ec);
-  return ec ? std::string() : ep.address().to_string();
+std::string peerAddress(int fd) {
+  tcp::endpoint ep;
+  socklen_t len = static_cast<socklen_t>(ep.capacity());
+  if (::getpeername(fd, ep.data(), &len) != 0) return {};
+  ep.resize(len);
+  return ep.address().to_string();
 }
 
 std::string closePayload(std::uint16_t code) {
@@ -174,8 +196,12 @@ std::string closePayload(std::uint16_t code) {
 
 class Conn : public Timed {
  public:
-  Conn(ServerCore& core, tcp::socket s, ConnId id)
-      : id(id), core_(core), socket_(std::move(s)), address_(peerAddress(socket_)) {}
+  Conn(ServerCore& core, int fd, ConnId id) : id(id), core_(core), fd_(fd), address_(peerAddress(fd)) {}
+  ~Conn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Conn(const Conn&) = delete;
+  Conn& operator=(const Conn&) = delete;
 
   const ConnId id;
   // In a list of connections waiting for the flush.
@@ -190,7 +216,8 @@ class Conn : public Timed {
     up_ = std::make_unique<Upgrade>();
     phaseAt_ = Clock::now() + kHttpTimeout;
     schedule();
-    waitReadable();
+    watched_ = EPOLLIN;
+    if (!core_.watch(EPOLL_CTL_ADD, fd_, watched_, id)) hardClose();
   }
 
   // False when the frame was not queued (closing, or the queue overflowed now).
@@ -216,35 +243,46 @@ class Conn : public Timed {
   // stop(): no callbacks, no handshake.
   void kill() {
     phase_ = Phase::Ended;
-    boost::system::error_code ignored;
-    socket_.close(ignored);
+    if (fd_ >= 0) ::close(fd_);  // which also takes it out of the poller
+    fd_ = -1;
     core_.setDeadline(*this, Clock::time_point::max());
+  }
+
+  // What the poller reported for the socket.
+  void ready(std::uint32_t ev) {
+    if (ev & EPOLLOUT) {
+      waitingWrite_ = false;
+      write();
+    }
+    if (ended()) return;
+    if (ev & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+      if (wantsInput())
+        read();
+      else if (ev & (EPOLLHUP | EPOLLERR))
+        return hardClose();  // gone while we only had something left to write
+    }
+    if (!ended()) updateWatch();
   }
 
   // ---- the socket ----
 
-  // Reads what is there into the shared buffer and takes it in.
+  // Reads what is there into the shared buffer and takes it in. What is
+  // left after a few full reads waits for the next turn (the poller reports
+  // the socket again).
   void read() {
     for (int i = 0; i < kReadsPerTurn; ++i) {
-      const ssize_t n = ::recv(socket_.native_handle(), core_.readBuffer.get(), kReadBuffer, MSG_DONTWAIT);
+      const ssize_t n = ::recv(fd_, core_.readBuffer.get(), kReadBuffer, MSG_DONTWAIT);
       if (n > 0) {
         take(core_.readBuffer.get(), static_cast<std::size_t>(n));
-        if (!wantsInput()) return;
         // A read that did not fill the buffer emptied the socket.
-        if (static_cast<std::size_t>(n) < kReadBuffer) return waitReadable();
+        if (!wantsInput() || static_cast<std::size_t>(n) < kReadBuffer) return;
         continue;
       }
       if (n == 0) return endOfStream();
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return waitReadable();
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       return transportError(std::strerror(errno));
     }
-    // More is waiting: after the others had their turn.
-    net::post(core_.ioc, [w = core_.weak_from_this(), id = id] {
-      auto core = w.lock();
-      Conn* c = core ? core->find(id) : nullptr;
-      if (c && c->wantsInput()) c->read();
-    });
   }
 
   // One gathered write of what is queued.
@@ -273,7 +311,7 @@ class Conn : public Timed {
     m.msg_iovlen = iovs;
     ssize_t n;
     do {
-      n = ::sendmsg(socket_.native_handle(), &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+      n = ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWritable();
@@ -315,26 +353,17 @@ class Conn : public Timed {
 
   void schedule() { core_.setDeadline(*this, std::min(beatAt_, phaseAt_)); }
 
-  void waitReadable() {
-    socket_.async_wait(tcp::socket::wait_read, [w = core_.weak_from_this(), id = id](boost::system::error_code ec) {
-      auto core = w.lock();
-      Conn* c = core ? core->find(id) : nullptr;
-      if (!c || !c->wantsInput()) return;
-      if (ec) return c->transportError(ec.message());
-      c->read();
-    });
-  }
-
   void waitWritable() {
     waitingWrite_ = true;
-    socket_.async_wait(tcp::socket::wait_write, [w = core_.weak_from_this(), id = id](boost::system::error_code ec) {
-      auto core = w.lock();
-      Conn* c = core ? core->find(id) : nullptr;
-      if (!c || c->ended()) return;
-      c->waitingWrite_ = false;
-      if (ec) return c->transportError(ec.message());
-      c->write();
-    });
+    updateWatch();
+  }
+
+  // Readable while it wants input, writable while a write waits.
+  void updateWatch() {
+    const std::uint32_t want = (wantsInput() ? EPOLLIN : 0u) | (waitingWrite_ ? EPOLLOUT : 0u);
+    if (want == watched_) return;
+    watched_ = want;
+    if (!core_.watch(EPOLL_CTL_MOD, fd_, want, id)) hardClose();
   }
 
   void push(Kind kind, Server::Frame bytes) {
@@ -372,8 +401,7 @@ class Conn : public Timed {
     // The close (or the refusal) was the last thing queued.
     closeSent_ = true;
     if (refused_) {
-      boost::system::error_code ignored;
-      socket_.shutdown(tcp::socket::shutdown_send, ignored);
+      ::shutdown(fd_, SHUT_WR);
       return hardClose();
     }
     if (closeReceived_) hardClose();
@@ -490,8 +518,8 @@ class Conn : public Timed {
                            ws::acceptKey(std::string_view(key.data(), key.size())) + "\r\n\r\n"));
     // The request is done with; an idle connection keeps nothing of it.
     up_.reset();
-    boost::system::error_code ignored;
-    socket_.set_option(tcp::no_delay(true), ignored);
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     phase_ = Phase::Open;
     Handshake h;
     h.sid.resize(20);
@@ -615,7 +643,8 @@ class Conn : public Timed {
   }
 
   ServerCore& core_;
-  tcp::socket socket_;
+  int fd_;
+  std::uint32_t watched_ = 0;  // the poller's events for fd_
   std::unique_ptr<Upgrade> up_;  // until the upgrade
   ws::FrameReader reader_;
   std::vector<Out> out_;         // queued, from outHead_ on
@@ -724,31 +753,78 @@ bool ServerCore::start() {
   if (ec) return fail("bind");
   acceptor_.listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("listen on");
+  acceptor_.non_blocking(true, ec);
+  if (ec) return fail("configure");
   port = acceptor_.local_endpoint(ec).port();
+  const int epfd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (epfd < 0) {
+    logLine("socket.io server: no epoll set: " + std::string(std::strerror(errno)));
+    return false;
+  }
+  poller_.assign(epfd, ec);
+  if (ec) return fail("poll");
   doAccept();
+  awaitEvents();
   return true;
 }
 
 void ServerCore::doAccept() {
-  acceptor_.async_accept(ioc, [w = weak_from_this()](boost::system::error_code ec, tcp::socket socket) {
+  acceptor_.async_wait(tcp::acceptor::wait_read, [w = weak_from_this()](boost::system::error_code ec) {
     auto self = w.lock();
-    if (!self || self->stopped || ec == net::error::operation_aborted) return;
-    if (ec) {
+    if (!self || self->stopped || ec) return;
+    self->acceptReady();
+  });
+}
+
+void ServerCore::acceptReady() {
+  for (int i = 0; i < kAcceptsPerTurn; ++i) {
+    const int fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       // Out of descriptors and the like: try again a little later.
-      logLine("socket.io server: accept failed: " + ec.message());
-      self->retryAccept_.expires_after(Ms(100));
-      self->retryAccept_.async_wait([w](boost::system::error_code ec) {
+      logLine("socket.io server: accept failed: " + std::string(std::strerror(errno)));
+      retryAccept_.expires_after(Ms(100));
+      retryAccept_.async_wait([w = weak_from_this()](boost::system::error_code ec) {
         if (auto s = w.lock(); s && !ec && !s->stopped) s->doAccept();
       });
       return;
     }
-    const ConnId id = self->nextId_++;
-    auto conn = std::make_unique<Conn>(*self, std::move(socket), id);
+    const ConnId id = nextId_++;
+    auto conn = std::make_unique<Conn>(*this, fd, id);
     Conn& c = *conn;
-    self->conns.emplace(id, std::move(conn));
+    conns.emplace(id, std::move(conn));
     c.start();
-    self->doAccept();
+  }
+  doAccept();
+}
+
+bool ServerCore::watch(int op, int fd, std::uint32_t events, ConnId id) {
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = id;
+  if (::epoll_ctl(poller_.native_handle(), op, fd, &ev) == 0) return true;
+  logLine("socket.io server: connection " + std::to_string(id) + ": cannot poll its socket: " +
+          std::strerror(errno));
+  return false;
+}
+
+void ServerCore::awaitEvents() {
+  poller_.async_wait(net::posix::stream_descriptor::wait_read, [w = weak_from_this()](boost::system::error_code ec) {
+    auto self = w.lock();
+    if (!self || self->stopped || ec) return;
+    self->turn();
   });
+}
+
+// One turn: every ready connection reads and writes, then all that was
+// queued meanwhile goes out.
+void ServerCore::turn() {
+  const int n = ::epoll_wait(poller_.native_handle(), events_.data(), kMaxEvents, 0);
+  for (int i = 0; i < n; ++i)
+    if (Conn* c = find(events_[static_cast<std::size_t>(i)].data.u64)) c->ready(events_[static_cast<std::size_t>(i)].events);
+  flush();
+  awaitEvents();
 }
 
 void ServerCore::stop() {
@@ -761,6 +837,7 @@ void ServerCore::stop() {
   acceptor_.close(ignored);
   retryAccept_.cancel();
   timer_.cancel();
+  poller_.close(ignored);
   for (auto& [id, c] : conns) {
     c->kill();
     dead_.push_back(std::move(c));
