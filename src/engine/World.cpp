@@ -224,10 +224,11 @@ void World::setFocusedControl(Control* control) {
 }
 
 void World::moveFocus(int step) {
-  // Only what a person could press now: shown, able to act, and not covered at its centre.
+  // Only what a person could press now: shown, able to act (and looking it), not covered at its
+  // centre.
   std::vector<Control*> reachable;
   for (Control* c : findBehaviours<Control>()) {
-    if (!c->interactable() || !c->isActiveAndEnabled()) continue;
+    if (!c->interactable() || !c->looksAvailable() || !c->isActiveAndEnabled()) continue;
     Node* hit = hitTest(c->node().position());
     if (hit && (hit == &c->node() || hit->isDescendantOf(c->node()))) reachable.push_back(c);
   }

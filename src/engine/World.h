@@ -134,8 +134,9 @@ class World {
   Node* pressedControl() const;
 
   // Keyboard focus among the controls: Tab / Right / Down move to the next control a person
-  // could press now (shown and not covered: the topmost open screen or popup), Shift-less Left /
-  // Up to the previous one; Enter presses the focused one. Off: the arrows and Enter go to onKey.
+  // could press now (shown, looking available, not covered: the topmost open screen or popup),
+  // Left / Up to the previous one; Enter presses the focused one. Off: the arrows and Enter go to
+  // onKey.
   Control* focusedControl() const;
   void setFocusedControl(Control* control);  // null: none
   bool focusNavigation() const { return focusNavigation_; }

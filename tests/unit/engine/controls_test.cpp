@@ -97,8 +97,10 @@ TEST_F(Controls, TabAndArrowsMoveTheFocusAmongTheControlsAPersonCouldPressNow) {
   button("B", {400, 200});
   Button& dead = button("Dead", {500, 200});
   button("C", {600, 200});
+  Button& grey = button("Grey", {700, 200});
   hidden.node().setActive(false);
   dead.setInteractable(false);
+  grey.setLooksAvailable(false);  // takes a click, but is drawn as not acting now
   step();
 
   auto focused = [&] { return world.focusedControl() ? world.focusedControl()->node().name() : std::string("-"); };
