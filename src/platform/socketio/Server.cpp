@@ -98,11 +98,11 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
         readBuffer(new char[kReadBuffer]),
         iov(kMaxIov),
         heads(kMaxIov / 2),
-        events_(kMaxEvents),
         acceptor_(c),
         retryAccept_(c),
         timer_(c),
         poller_(c),
+        events_(kMaxEvents),
         rng_(std::random_device{}()) {}
 
   net::io_context& ioc;
@@ -152,7 +152,6 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   const std::unique_ptr<char[]> readBuffer;
   std::vector<iovec> iov;
   std::vector<std::array<std::uint8_t, ws::kMaxHeader>> heads;
-  std::vector<epoll_event> events_;
 
  private:
   void awaitEvents();
@@ -172,6 +171,7 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // ready connection (not only what one pass of the io_context's reactor
   // hands out), so more frames share each connection's write.
   net::posix::stream_descriptor poller_;
+  std::vector<epoll_event> events_;
   Clock::time_point timerAt_ = Clock::time_point::max();
   Deadlines deadlines_;
   std::mt19937_64 rng_;

@@ -6,17 +6,20 @@
 // thread that runs that io_context. Call every member from that thread too.
 // (Run the io_context on one thread only.)
 //
-// Per connection: the handshake (HTTP 400 for another EIO or transport), the
-// open packet, a ping every pingInterval (a client that does not answer
-// within pingTimeout is dropped), events delivered in order, one write at a
-// time. A message over maxPayload closes that connection with code 1009; a
-// malformed packet (not JSON, nested past kMaxJsonDepth, wrong shape, unknown
-// type, an event before the CONNECT, a second CONNECT, a binary frame, a
-// client ping) closes that connection only. Each of these writes a log line.
+// Per connection: the handshake (HTTP 400 for another EIO or transport, 426
+// for another WebSocket version), the open packet, a ping every pingInterval
+// (a client that does not answer within pingTimeout is dropped), events
+// delivered in order. A message over maxPayload closes that connection with
+// code 1009, text that is not UTF-8 with 1007; a malformed WebSocket frame
+// (unmasked, RSV bits, unknown opcode, a long or fragmented control frame) or
+// packet (not JSON, nested past kMaxJsonDepth, wrong shape, unknown type, an
+// event before the CONNECT, a second CONNECT, a binary frame, a client ping)
+// with 1002. Each closes that connection only and writes a log line.
 //
-// Writes: every connection keeps a queue of frames waiting for the socket; a
-// peer that stops reading lets it grow, so past maxQueuedBytes the connection
-// is cut (log line, onDisconnect "send queue full") and the others go on.
+// Writes: every connection keeps a queue of frames waiting for the socket,
+// sent once per turn of the loop in one gathered write; a peer that stops
+// reading lets it grow, so past maxQueuedBytes the connection is cut (log
+// line, onDisconnect "send queue full") and the others go on.
 //
 // Broadcasts: encode an event once with Server::frame() and hand the same
 // Frame to send() or broadcast(); every connection queues a reference to
