@@ -9,6 +9,7 @@ namespace {
 constexpr std::string_view kBlanks = " \t\r";
 // Longer waits are almost surely a typo (milliseconds meant as seconds).
 constexpr double kMaxSeconds = 3600.0;
+constexpr int kMaxFrames = 216000;  // an hour at 60 frames a second
 
 std::string_view trim(std::string_view s) {
     const auto b = s.find_first_not_of(kBlanks);
@@ -95,6 +96,16 @@ std::string readArguments(std::string_view word, std::string_view rest, ScriptCo
         const auto s = seconds(rest);
         if (!s) return "wait wants SECONDS as a number from 0 to 3600, got: " + std::string(rest);
         c.seconds = *s;
+        return "";
+    }
+    if (word == "frames") {
+        c.kind = K::frames;
+        int n = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+        if (ec != std::errc{} || end != rest.data() + rest.size() || n < 1 || n > kMaxFrames)
+            return "frames wants N as a whole number from 1 to " + std::to_string(kMaxFrames) + ", got: " +
+                   std::string(rest);
+        c.frames = n;
         return "";
     }
     if (word == "expect") {

@@ -11,6 +11,7 @@
 //   key KEY               press KEY: Escape, Enter, Tab, Left, Right, Up, Down, Space, 1..5, L
 //   keyup KEY             let KEY go
 //   wait SECONDS          real time
+//   frames N              N frames of the app, however long they take (steady under load)
 //   until NAME [SECONDS]  wait for the node to be shown (default 10 s)
 //   expect NAME TEXT      the node shows exactly TEXT (the rest of the line)
 //   shot FILE.png         the frame as drawn (needs the window)
@@ -26,7 +27,7 @@
 namespace tapete::app {
 
 struct ScriptCommand {
-    enum class Kind { click, hover, press, release, drag, type, key, keyup, wait, until, expect, shot, dump, quit };
+    enum class Kind { click, hover, press, release, drag, type, key, keyup, wait, frames, until, expect, shot, dump, quit };
     Kind kind = Kind::quit;
     int line = 0;         // 1-based, in the file
     std::string source;   // the line as written, without surrounding blanks
@@ -35,6 +36,7 @@ struct ScriptCommand {
     std::string text;     // type, expect; the file of shot and dump
     engine::Key key = engine::Key::Enter;
     double seconds = 0.0;  // wait, until
+    int frames = 0;        // frames
 };
 
 struct ScriptLineError {

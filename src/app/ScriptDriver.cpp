@@ -109,6 +109,9 @@ engine::Routine ScriptDriver::run() {
                 co_await engine::nextFrame();
                 break;
             case K::wait: co_await engine::waitReal(c.seconds); break;
+            case K::frames:
+                for (int i = 0; i < c.frames; ++i) co_await engine::nextFrame();
+                break;
             case K::until: co_await until(c); break;
             case K::expect: expect(c); break;
             case K::shot: {

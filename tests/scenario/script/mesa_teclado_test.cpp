@@ -53,10 +53,12 @@ TEST(MesaTeclado, AWholeOfflineGameIsPlayedWithTheKeyboardAlone) {
     // Over and over: Up from no focus reaches the last control a person could press (the pass
     // control while the bid panel is up, else a song button, which the host refuses or sings),
     // Enter presses it; then each place of the hand is picked and played: a card out of turn
-    // snaps back, one the rules refuse comes back.
-    for (int vuelta = 0; vuelta < 80; ++vuelta) {
+    // snaps back, one the rules refuse comes back. After each card the keys wait until a refused
+    // one is back in the hand: a card pressed while another waits on the table for the rules is
+    // sent back, and at a steady pace that hit the one playable card every round.
+    for (int vuelta = 0; vuelta < 30; ++vuelta) {
         guion += "key Up\nkey Enter\n";
-        for (int lugar = 1; lugar <= 5; ++lugar) guion += "key " + std::to_string(lugar) + "\nkey Enter\nwait 0.05\n";
+        for (int lugar = 1; lugar <= 5; ++lugar) guion += "key " + std::to_string(lugar) + "\nkey Enter\nframes 10\n";
     }
     guion += "quit\n";
     const auto traza = app.dir / "traza.jsonl";

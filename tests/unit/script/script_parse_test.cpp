@@ -33,9 +33,10 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
         "press Menu/Jugar\n"
         "release\n"
         "key 3\n"
-        "keyup L\n");
+        "keyup L\n"
+        "frames 3\n");
     ASSERT_FALSE(p.error) << p.error->why;
-    ASSERT_EQ(p.commands.size(), 19u);
+    ASSERT_EQ(p.commands.size(), 20u);
     const auto& c = p.commands;
     EXPECT_EQ(c[0].kind, K::click);
     EXPECT_EQ(c[0].name, "CanvasMain(Clone)/Menu/Jugar");
@@ -68,6 +69,8 @@ TEST(ScriptParse, EveryCommandWithItsArguments) {
     EXPECT_EQ(c[17].key, Key::Num3);
     EXPECT_EQ(c[18].kind, K::keyup);
     EXPECT_EQ(c[18].key, Key::L);
+    EXPECT_EQ(c[19].kind, K::frames);
+    EXPECT_EQ(c[19].frames, 3);
 }
 
 TEST(ScriptParse, TheFirstBadLineIsNamedAndNothingRuns) {
@@ -93,6 +96,10 @@ TEST(ScriptParse, TheFirstBadLineIsNamedAndNothingRuns) {
         {"wait -1", 1, "wait wants SECONDS"},
         {"wait 2s", 1, "wait wants SECONDS"},
         {"wait 5000", 1, "wait wants SECONDS"},
+        {"frames", 1, "frames wants N"},
+        {"frames 0", 1, "frames wants N"},
+        {"frames 2.5", 1, "frames wants N"},
+        {"frames 999999", 1, "frames wants N"},
         {"until A soon", 1, "until wants SECONDS"},
         {"until", 1, "until needs a node name"},
         {"expect", 1, "expect needs a node name"},
