@@ -298,7 +298,10 @@ class Conn : public Timed {
       bytes += n - skip;
       skip = 0;
     };
-    for (std::size_t i = outHead_; i < out_.size() && iovs + 2 <= kMaxIov && bytes < kMaxWrite; ++i) {
+    // A frame with an empty payload takes a header but no second iovec: the
+    // headers bound the frames of one write as well.
+    for (std::size_t i = outHead_;
+         i < out_.size() && iovs + 2 <= kMaxIov && heads < core_.heads.size() && bytes < kMaxWrite; ++i) {
       const Out& o = out_[i];
       if (o.kind != Kind::Raw) {
         auto& h = core_.heads[heads++];

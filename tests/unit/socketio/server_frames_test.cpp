@@ -140,11 +140,12 @@ TEST(SocketIoServerFrames, FramesInAnyPiecesGetTheirAnswers) {
   using Frames = std::vector<std::pair<int, std::string>>;  // first byte, payload
   const std::string e1 = R"(42["echo",["1",null]])", e2 = R"(42["echo",["2",null]])";
   const std::string big = std::string(R"(42["echo",[")") + std::string(300, 'b') + "\",null]]";
-  const struct {
+  struct Case {
     const char* what;
     std::vector<std::string> writes;  // each its own send
     Frames answers;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"a ping", {clientFrame(0x89, "hola")}, {{0x8A, "hola"}}},
       {"an empty ping", {clientFrame(0x89, "")}, {{0x8A, ""}}},
       {"several frames in one write",
@@ -161,6 +162,16 @@ TEST(SocketIoServerFrames, FramesInAnyPiecesGetTheirAnswers) {
       {"a small message in the 64-bit form", {clientFrame(0x81, R"(42["a"])", true, true)}, {{0x81, kEchoA}}},
       {"an unasked pong is ignored", {clientFrame(0x8A, "?") + text(R"(42["a"])")}, {{0x81, kEchoA}}},
   };
+  // More empty pongs than one write's iovecs: each write takes what fits.
+  std::string manyPings;
+  Frames manyPongs;
+  for (int i = 0; i < 1500; ++i) {
+    manyPings += clientFrame(0x89, "");
+    manyPongs.emplace_back(0x8A, "");
+  }
+  manyPings += text(R"(42["a"])");
+  manyPongs.emplace_back(0x81, kEchoA);
+  cases.push_back({"1500 empty pings in one write", {manyPings}, manyPongs});
   ServerThread srv(small());
   for (const auto& c : cases) {
     for (const bool byteByByte : {false, true}) {
@@ -198,3 +209,4 @@ TEST(SocketIoServerFrames, ClientCloseIsAnsweredAndTheSocketClosed) {
   ASSERT_TRUE(waitUntil([&] { return srv.disconnects().size() == 1; }));
   EXPECT_EQ(srv.disconnects()[0].second, "client closed the connection");
 }
+
