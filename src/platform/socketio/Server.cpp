@@ -66,10 +66,8 @@ struct Out {
   Kind kind;
 };
 
-std::size_t wireSize(const Out& o) {
-  const std::size_t n = o.bytes->size();
-  return o.kind == Kind::Raw ? n : ws::headerLength(n) + n;
-}
+// The bytes a queued frame of `n` payload bytes puts on the wire.
+std::size_t wireSize(Kind k, std::size_t n) { return k == Kind::Raw ? n : ws::headerLength(n) + n; }
 
 ws::Op opOf(Kind k) {
   switch (k) {
@@ -221,18 +219,7 @@ class Conn : public Timed {
   }
 
   // False when the frame was not queued (closing, or the queue overflowed now).
-  bool send(Server::Frame frame) {
-    if (!live()) return false;
-    if (queued_ + frame->size() > core_.opt.maxQueuedBytes) {
-      logLine("socket.io server: connection " + std::to_string(id) + ": more than " +
-              std::to_string(core_.opt.maxQueuedBytes) +
-              " bytes waiting for a peer that does not read, closing it");
-      end("send queue full", std::nullopt);
-      return false;
-    }
-    push(Kind::Text, std::move(frame));
-    return true;
-  }
+  bool send(Server::Frame frame) { return live() && queue(Kind::Text, std::move(frame)); }
 
   // The server disconnects the client: "41", then the closing handshake.
   void disconnect() {
@@ -370,9 +357,23 @@ class Conn : public Timed {
   }
 
   void push(Kind kind, Server::Frame bytes) {
-    queued_ += bytes->size();
     out_.push_back({std::move(bytes), kind});
+    queued_ += wireSize(kind, out_.back().bytes->size());
     core_.wantFlush(*this);
+  }
+
+  // What a live connection sends, events and pongs alike, within the bound:
+  // a peer that does not read is cut, however it makes the queue grow.
+  bool queue(Kind kind, Server::Frame bytes) {
+    if (queued_ + wireSize(kind, bytes->size()) > core_.opt.maxQueuedBytes) {
+      logLine("socket.io server: connection " + std::to_string(id) + ": more than " +
+              std::to_string(core_.opt.maxQueuedBytes) +
+              " bytes waiting for a peer that does not read, closing it");
+      end("send queue full", std::nullopt);
+      return false;
+    }
+    push(kind, std::move(bytes));
+    return true;
   }
 
   // `n` bytes of the queue went out.
@@ -380,10 +381,10 @@ class Conn : public Timed {
     std::size_t left = sentOfFront_ + n;
     while (outHead_ < out_.size()) {
       Out& o = out_[outHead_];
-      const std::size_t size = wireSize(o);
+      const std::size_t size = wireSize(o.kind, o.bytes->size());
       if (left < size) break;
       left -= size;
-      queued_ -= o.bytes->size();
+      queued_ -= size;
       o.bytes.reset();
       ++outHead_;
     }
@@ -427,7 +428,7 @@ class Conn : public Timed {
           if (live()) onMessage(it.data);
           break;
         case ws::Item::Ping:
-          if (live()) push(Kind::Pong, shared(std::string(it.data)));
+          if (live()) queue(Kind::Pong, shared(std::string(it.data)));
           break;
         case ws::Item::Pong: break;
         case ws::Item::Close: onClose(it.code); break;
@@ -653,7 +654,7 @@ class Conn : public Timed {
   std::vector<Out> out_;         // queued, from outHead_ on
   std::size_t outHead_ = 0;
   std::size_t sentOfFront_ = 0;  // bytes of out_[outHead_] already written
-  std::size_t queued_ = 0;       // payload bytes queued
+  std::size_t queued_ = 0;       // bytes queued, frame headers included
   Clock::time_point beatAt_ = Clock::time_point::max();   // the next ping, or the pong's deadline
   Clock::time_point phaseAt_ = Clock::time_point::max();  // request, namespace join or close, in time
   Phase phase_ = Phase::Http;

@@ -210,3 +210,25 @@ TEST(SocketIoServerFrames, ClientCloseIsAnsweredAndTheSocketClosed) {
   EXPECT_EQ(srv.disconnects()[0].second, "client closed the connection");
 }
 
+// A peer may ping without ever reading the pongs: what they queue counts
+// against the same bound as the server's own frames, empty pongs included.
+TEST(SocketIoServerFrames, PingsOfAPeerThatNeverReadsAreBoundedToo) {
+  for (const std::size_t size : {std::size_t{125}, std::size_t{0}}) {
+    ServerOptions o = small();
+    o.maxQueuedBytes = 20000;
+    ServerThread srv(o);
+    LogCapture log;
+    Peer peer;
+    ASSERT_TRUE(peer.join(srv.port())) << size;
+    std::string burst;
+    for (int i = 0; i < 1000; ++i) burst += clientFrame(0x89, std::string(size, 'p'));
+    // Up to 32 MB of pings, far more pongs than the sockets' buffers hold;
+    // the sends fail once the server cuts the connection.
+    auto cut = [&] { return !srv.disconnects().empty(); };
+    for (std::size_t sent = 0; sent < (32u << 20) && !cut() && peer.send(burst); sent += burst.size()) {
+    }
+    ASSERT_TRUE(waitUntil(cut)) << size << "-byte pings never cut";
+    EXPECT_EQ(srv.disconnects()[0].second, "send queue full") << size;
+    EXPECT_TRUE(log.contains("bytes waiting for a peer that does not read, closing it")) << size;
+  }
+}
