@@ -2,8 +2,10 @@
 // statement (atomic on its own), parameters are always bound, never written into the SQL, and
 // nick uniqueness is a unique index, so it holds across processes.
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -24,6 +26,9 @@ using namespace store_rules;
 
 constexpr const char* kUniqueViolation = "23505";
 constexpr const char* kConnectTimeoutSeconds = "5";
+// The longest a statement may take: a backend that stops answering on an open connection must
+// not hold the game thread for good. Past it the call fails and the connection is dropped.
+constexpr int kStatementDeadlineSeconds = 5;
 // Pause after a failed attempt to connect again, doubling up to the longest.
 constexpr auto kFirstRetry = std::chrono::milliseconds(250);
 constexpr auto kLongestRetry = std::chrono::seconds(8);
@@ -90,9 +95,12 @@ public:
         conn_ = openConnection(lastFailure_);
         if (!conn_) return lastFailure_;
         const std::string schema = std::string(kSchemaTables) + kSchemaCheck + "COMMIT;";
-        Result r(PQexec(conn_, schema.c_str()));
-        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK && PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        if (!PQsendQuery(conn_, schema.c_str()))
             return "PostgreSQL: cannot make the schema: " + trimmed(PQerrorMessage(conn_));
+        auto r = awaitResult();
+        if (!r) return r.failure().message + " (making the schema)";
+        if (!succeeded(*r))
+            return "PostgreSQL: cannot make the schema: " + trimmed(PQresultErrorMessage(r->get()));
         connector_ = std::thread([this] { reconnectWhenLost(); });
         return std::nullopt;
     }
@@ -263,7 +271,8 @@ private:
         const char* keys[] = {"connect_timeout", "dbname", nullptr};
         const char* values[] = {kConnectTimeoutSeconds, url_.c_str(), nullptr};
         PGconn* c = PQconnectdbParams(keys, values, 1);
-        if (c && PQstatus(c) == CONNECTION_OK) {
+        // Non-blocking, so neither sending a statement nor closing can wait on a frozen peer.
+        if (c && PQstatus(c) == CONNECTION_OK && PQsetnonblocking(c, 1) == 0) {
             PQsetNoticeProcessor(c, ignoreNotice, nullptr);
             return c;
         }
@@ -278,30 +287,78 @@ private:
     }
 
     // Runs one statement with bound text parameters. A unique-index conflict sets *uniqueViolation
-    // when asked for; a lost connection is dropped and the connector makes a new one.
+    // when asked for; a lost or silent connection is dropped and the connector makes a new one.
+    // A statement that timed out may still commit on the server: it is reported as failed.
     StoreResult<Result> run(const char* sql, const std::vector<std::string>& params, bool* uniqueViolation = nullptr) {
         if (auto f = connected()) return *f;
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const auto& p : params) values.push_back(p.c_str());
-        Result r(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
-        const auto status = PQresultStatus(r.get());
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
-        const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (!PQsendQueryParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
+            return lost();
+        auto r = awaitResult();
+        if (!r) return r.failure();
+        if (succeeded(*r)) return r;
+        const char* state = PQresultErrorField(r->get(), PG_DIAG_SQLSTATE);
         if (uniqueViolation && state && std::string_view(state) == kUniqueViolation) {
             *uniqueViolation = true;
             return fail(StoreError::nickTaken, "the nick is taken");
         }
-        auto f = fail(StoreError::unavailable, "PostgreSQL: " + trimmed(PQerrorMessage(conn_)));
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            f.message += " (connection lost; connecting again)";
-            lastFailure_ = "connection lost";
-            disconnect();
-            wake_.notify_all();
-        }
-        return f;
+        if (PQstatus(conn_) != CONNECTION_OK) return lost();
+        return fail(StoreError::unavailable, "PostgreSQL: " + trimmed(PQresultErrorMessage(r->get())));
     }
 
+    // The outcome of the statement just sent, waiting at most the statement deadline: its first
+    // failed result, else its last. A silent or lost connection is dropped.
+    StoreResult<Result> awaitResult() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStatementDeadlineSeconds);
+        for (int unsent = PQflush(conn_); unsent != 0; unsent = PQflush(conn_)) {
+            if (unsent < 0) return lost();
+            if (auto f = waitForSocket(POLLIN | POLLOUT, deadline)) return *f;
+            if (!PQconsumeInput(conn_)) return lost();
+        }
+        Result kept;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                if (auto f = waitForSocket(POLLIN, deadline)) return *f;
+                if (!PQconsumeInput(conn_)) return lost();
+            }
+            Result next(PQgetResult(conn_));
+            if (!next) break;
+            if (!kept || succeeded(kept)) kept = std::move(next);
+        }
+        if (!kept) return lost();
+        return kept;
+    }
+
+    // Waits until the connection's socket is ready for `events`; past the deadline the
+    // connection is dropped.
+    std::optional<StoreFailure> waitForSocket(short events, std::chrono::steady_clock::time_point deadline) {
+        pollfd p{PQsocket(conn_), events, 0};
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+            if (n > 0) return std::nullopt;
+            if (n < 0 && errno != EINTR) return lost();
+        }
+        return dropped("no answer within " + std::to_string(kStatementDeadlineSeconds) + " s");
+    }
+
+    StoreFailure lost() { return dropped("connection lost: " + trimmed(PQerrorMessage(conn_))); }
+
+    // Gives up the connection without waiting for its peer; the connector makes a new one.
+    StoreFailure dropped(const std::string& why) {
+        lastFailure_ = why;
+        disconnect();
+        wake_.notify_all();
+        return fail(StoreError::unavailable, "PostgreSQL: " + why + "; connecting again");
+    }
+
+    static bool succeeded(const Result& r) {
+        const auto status = PQresultStatus(r.get());
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
     static int affected(const Result& r) { return std::atoi(PQcmdTuples(r.get())); }
     static std::int64_t integer(PGresult* res, int row, int col) { return std::strtoll(PQgetvalue(res, row, col), nullptr, 10); }
 

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,19 +120,51 @@ public:
 
     // Freezes the postmaster (SIGSTOP): a new connection is accepted by the kernel and then never
     // answered, as with a database host that has gone away. Connections open before stay.
-    bool pause() {
-        const pid_t pid = postmasterPid();
-        paused_ = pid > 0 && ::kill(pid, SIGSTOP) == 0;
-        if (!paused_) problem_ = "cannot stop the postmaster";
-        return paused_;
-    }
+    bool pause() { return stop(false); }
+    // Freezes the postmaster and every process it started, the backends of open connections
+    // among them: a statement sent on an open connection is never answered, as with a machine
+    // that froze.
+    bool freeze() { return stop(true); }
+    // Undoes pause() or freeze().
     void resume() {
-        if (!paused_) return;
-        if (const pid_t pid = postmasterPid(); pid > 0) ::kill(pid, SIGCONT);
-        paused_ = false;
+        for (const pid_t pid : stopped_) ::kill(pid, SIGCONT);
+        stopped_.clear();
     }
 
 private:
+    bool stop(bool withChildren) {
+        const pid_t pid = postmasterPid();
+        if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) {
+            problem_ = "cannot stop the postmaster";
+            return false;
+        }
+        stopped_.push_back(pid);
+        if (!withChildren) return true;
+        // Stopped first, the postmaster starts no new child while its children are found.
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+            const pid_t child = static_cast<pid_t>(std::atol(e.path().filename().c_str()));
+            if (child <= 0 || parentOf(child) != pid) continue;
+            if (::kill(child, SIGSTOP) == 0) stopped_.push_back(child);
+        }
+        if (stopped_.size() > 1) return true;
+        problem_ = "no process of the postmaster found to stop";
+        return false;
+    }
+
+    // The parent pid from /proc/PID/stat ("pid (name) state ppid ..."; the name may hold spaces).
+    static pid_t parentOf(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) return 0;
+        char state = 0;
+        long ppid = 0;
+        std::istringstream rest(text.substr(close + 1));
+        rest >> state >> ppid;
+        return static_cast<pid_t>(ppid);
+    }
+
     pid_t postmasterPid() const {
         std::ifstream in(data() / "postmaster.pid");
         long pid = 0;
@@ -223,7 +256,7 @@ private:
 
     bool installed_ = false;
     bool running_ = false;
-    bool paused_ = false;
+    std::vector<pid_t> stopped_;  // by pause() or freeze(), in stopping order
     std::string problem_;
     std::filesystem::path bin_;
     std::filesystem::path root_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "PlayerStore.h"
@@ -89,6 +90,47 @@ TEST_F(PostgresStore, WhileTheDatabaseIsAwayCallsFailAtOnceAndItComesBackAfter) 
     auto after = firstAvailable([&] { return store->verifyPlayer(p->player.id, p->token); });
     ASSERT_TRUE(after.ok()) << after.failure().message;
     EXPECT_EQ(after->voz, 0) << "a refused call changed something";
+}
+
+TEST_F(PostgresStore, ABackendThatStopsAnsweringFailsTheCallAndIsReplacedOnceBack) {
+    auto store = openNew("frozen_backend");
+    ASSERT_TRUE(store);
+    auto p = store->createPlayer();
+    ASSERT_TRUE(p.ok()) << p.failure().message;
+    {
+        // A call that never returned would hang the test: thawing comes first on the way out.
+        std::future<StoreResult<std::int64_t>> stalled;
+        struct Resume {
+            ~Resume() { pg().resume(); }
+        } resume;
+        ASSERT_TRUE(pg().freeze()) << pg().problem();
+
+        stalled = std::async(std::launch::async, [&] { return store->addMatchPoints(p->player.id, 10, "202601"); });
+        ASSERT_EQ(stalled.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+            << "a statement on a frozen backend never gave up";
+        const auto during = stalled.get();
+        ASSERT_FALSE(during.ok());
+        EXPECT_EQ(during.error(), StoreError::unavailable);
+        EXPECT_NE(during.failure().message.find("no answer"), std::string::npos) << during.failure().message;
+
+        // The connection is gone and the postmaster frozen: later calls are refused without
+        // sending anything.
+        for (int i = 0; i < 3; ++i) {
+            auto later = store->changeVoz(p->player.id, 1);
+            ASSERT_FALSE(later.ok());
+            EXPECT_EQ(later.error(), StoreError::unavailable);
+            EXPECT_NE(later.failure().message.find("not connected"), std::string::npos) << later.failure().message;
+        }
+    }
+
+    auto fresh = firstAvailable([&] { return store->createPlayer(); });
+    ASSERT_TRUE(fresh.ok()) << fresh.failure().message;
+    auto back = store->verifyPlayer(fresh->player.id, fresh->token);
+    ASSERT_TRUE(back.ok()) << back.failure().message;
+    EXPECT_EQ(*back, fresh->player);
+    auto old = store->verifyPlayer(p->player.id, p->token);
+    ASSERT_TRUE(old.ok()) << old.failure().message;
+    EXPECT_EQ(old->voz, 0) << "a refused call changed something";
 }
 
 TEST_F(PostgresStore, UnreachableServerIsAClearMessageWithoutThePassword) {
