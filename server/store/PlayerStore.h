@@ -17,7 +17,8 @@
 // - A month's winner is recorded at most once, whoever asks and however often.
 // - The PostgreSQL store reports a lost or missing connection as StoreError::unavailable at
 //   once, never waiting for an unreachable database; its own thread connects again behind the
-//   callers, pausing longer after each failed attempt (up to 8 s).
+//   callers, pausing longer after each failed attempt (up to 8 s). A statement that gets no
+//   answer within 5 s fails the same way and its connection is made again.
 #include <cstdint>
 #include <memory>
 #include <optional>
