@@ -47,7 +47,30 @@ TEST(DosServidores, ShareAPlayerAndRefuseANickTakenOnTheOther) {
   EXPECT_TRUE(c.esperar("b", "ChangeNickOK"));
 }
 
-TEST(BaseDeDatosAusente, TheServerAnswersAtOnceWhileItIsAwayAndUsesItAgainOnceBack) {
+// Two ways the database goes away under a running server.
+struct Perdida {
+  const char* nombre;
+  const char* enElLog;  // the store's line for the first refused call
+  bool (*perder)(tapete::testing::PostgresServer&, const std::string& base);
+  friend void PrintTo(const Perdida& p, std::ostream* os) { *os << p.nombre; }
+};
+
+class BaseDeDatosAusente : public ::testing::TestWithParam<Perdida> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Perdidas, BaseDeDatosAusente,
+    ::testing::Values(
+        // The host goes away: its connections drop and new ones are never answered.
+        Perdida{"HostGone", "connection lost",
+                [](tapete::testing::PostgresServer& pg, const std::string& base) {
+                  return pg.dropConnections(base) && pg.pause();
+                }},
+        // The machine freezes: the open connection stays and never answers a statement.
+        Perdida{"BackendFrozen", "no answer within",
+                [](tapete::testing::PostgresServer& pg, const std::string&) { return pg.freeze(); }}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST_P(BaseDeDatosAusente, TheServerAnswersAtOnceWhileItIsAwayAndUsesItAgainOnceBack) {
   tapete::testing::PostgresServer pg;
   if (!pg.installed()) GTEST_SKIP() << pg.problem();
   ASSERT_TRUE(pg.running()) << pg.problem();
@@ -59,12 +82,10 @@ TEST(BaseDeDatosAusente, TheServerAnswersAtOnceWhileItIsAwayAndUsesItAgainOnceBa
   auto a = Identificar(c, "a", s);
   ASSERT_TRUE(a);
 
-  // The database host goes away: its connections drop and new ones are never answered.
-  ASSERT_TRUE(pg.dropConnections("ausente")) << pg.problem();
-  ASSERT_TRUE(pg.pause()) << pg.problem();
+  ASSERT_TRUE(GetParam().perder(pg, "ausente")) << pg.problem();
 
   // Every nick change needs the store; each is refused, and all of them are answered well
-  // within what one wait for the frozen database per call would take (5 s each, a minute).
+  // within what one wait for the database per call would take (5 s each, a minute).
   constexpr int kCambios = 12;
   tapete::DataPlayer d;
   for (int i = 0; i < kCambios; ++i) {
@@ -76,6 +97,7 @@ TEST(BaseDeDatosAusente, TheServerAnswersAtOnceWhileItIsAwayAndUsesItAgainOnceBa
     const auto queda = std::chrono::duration_cast<std::chrono::milliseconds>(hasta - Reloj::now());
     ASSERT_TRUE(c.esperar("a", "ChangeNickError", std::max(queda, 1ms))) << i << "\n" << s.log().texto();
   }
+  EXPECT_TRUE(s.log().contiene(GetParam().enElLog)) << s.log().texto();
   // The lobby, which needs no store, answers too.
   c.emitir("a", "ShowMesas");
   EXPECT_TRUE(c.esperar("a", "Mesas"));
