@@ -18,16 +18,6 @@ std::vector<repeticion::Paso>& pasosPreparados() {
     return pasos;
 }
 
-void vaciar(engine::Node* area) {
-    if (!area) return;
-    for (std::size_t i = area->childCount(); i-- > 0;) {
-        engine::Node* c = area->child(i);
-        if (!c->getBehaviour<CustomImageCard>()) continue;
-        c->setActive(false);
-        c->world().destroy(*c);
-    }
-}
-
 // A card picture into the area, face up or showing its back; never the player's to drag.
 void poner(VistaMesa& v, engine::Node* area, std::string palo, std::string figura, int valor, bool cara = true) {
     CustomImageCard* c = area ? v.CrearCarta(area) : nullptr;
@@ -125,7 +115,7 @@ void PantallaRepeticion::mostrar(const repeticion::Mesa& m) {
     v.ColocarMarcadores();
     for (int s = 0; s < 4; ++s) v.SetNombre(s, nombreDe(m, s));
     v.QuitarCartas();
-    for (int p = 0; p < 4; ++p) vaciar(v.canvascard(p));
+    v.VaciarBazas();
     v.MostrarManos();
     v.OcultarApuestas();
     v.OcultarResultado();

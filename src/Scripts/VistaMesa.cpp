@@ -610,16 +610,21 @@ void VistaMesa::ReproducirVoz(std::string_view clip, int voz) {
 
 // --- end of a game
 
+void VistaMesa::vaciar(Node* area) const {
+    if (!area) return;
+    for (std::size_t i = area->childCount(); i-- > 0;) {
+        Node* c = area->child(i);
+        if (!c->getBehaviour<CustomImageCard>()) continue;
+        c->setActive(false);  // takes no room until it is freed at the end of the frame
+        destroy(*c);
+    }
+}
+
+void VistaMesa::VaciarBazas() {
+    for (int p = 0; p < 4; ++p) vaciar(canvascard(p));
+}
+
 void VistaMesa::QuitarCartas() {
-    auto vaciar = [this](Node* area) {
-        if (!area) return;
-        for (std::size_t i = area->childCount(); i-- > 0;) {
-            Node* c = area->child(i);
-            if (!c->getBehaviour<CustomImageCard>()) continue;
-            c->setActive(false);  // takes no room until it is freed at the end of the frame
-            destroy(*c);
-        }
-    };
     for (int p = 0; p < 4; ++p) {
         vaciar(canvasplayer(p));
         vaciar(canvaswin(p));

@@ -223,6 +223,8 @@ public:
 
     // --- end of a game: every card picture out of the four hand areas and the four piles.
     void QuitarCartas();
+    // Every card picture out of the four trick areas (a table laid out anew).
+    void VaciarBazas();
 
     // --- the steps both tables show alike
     // While a game is laid out: the dealer label empty on grey, no news.
@@ -277,6 +279,7 @@ private:
     void marcarElegida();
     void pintarUltimaBaza();
     void equipar(Card& carta) const;
+    void vaciar(engine::Node* area) const;
 
     ControladorMesa* controladorOnline_ = nullptr;
     ControladorMesa* controladorBots_ = nullptr;
