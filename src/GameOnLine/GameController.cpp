@@ -582,8 +582,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
     }
     if (m->apuesta > Reglas::kPaso && vista_) {
         declarante_ = Asiento(m->jugadorapuesta);
-        vista_->MostrarApuesta(declarante_, Reglas::NombreApuesta(m->apuesta));
-        vista_->MostrarMano(vista_->PosicionDeAsiento(Reglas::Companero(declarante_)), false);
+        vista_->PonerApuesta(declarante_, m->apuesta);
     }
     // The server names no player to play while the bidding is still on.
     if (vista_) vista_->MostrarCantesPosibles(m->ultimojugadorrecibetokenjugar >= 0);

@@ -235,6 +235,7 @@ void VistaMesa::MostrarApuesta(int asiento, std::string_view s) {
     if (!b) return;
     ponerTexto(b->findChild(nm::kApuestaTexto), s);
     b->setActive(true);
+    apuestas_[PanelDeAsiento(asiento)] = 0;
 }
 
 void VistaMesa::OcultarApuesta(int asiento) {
@@ -243,6 +244,7 @@ void VistaMesa::OcultarApuesta(int asiento) {
     if (!b) return;
     ponerTexto(b->findChild(nm::kApuestaTexto), "");
     b->setActive(false);
+    apuestas_[PanelDeAsiento(asiento)] = 0;
 }
 
 void VistaMesa::OcultarApuestas() {
@@ -671,6 +673,7 @@ void VistaMesa::AnunciarApuesta(int asiento, int apuesta, int voz) {
 
 void VistaMesa::PonerApuesta(int asiento, int apuesta) {
     MostrarApuesta(asiento, Reglas::NombreApuesta(apuesta));
+    apuestas_[PanelDeAsiento(asiento)] = apuesta;
     if (Reglas::EsContrato(apuesta)) MostrarMano(PosicionDeAsiento(Reglas::Companero(asiento)), false);
 }
 
@@ -679,7 +682,7 @@ void VistaMesa::FinDeApuestas(std::span<const NodeRef> cartas) {
         if (Node* n = r.get())
             if (auto* card = n->getBehaviour<Card>()) card->DisminuirVelocidad();
     for (int s = 0; s < 4; ++s)
-        if (TextoApuesta(s) == Reglas::NombreApuesta(Reglas::kPaso)) OcultarApuesta(s);
+        if (apuestas_[PanelDeAsiento(s)] == Reglas::kPaso) OcultarApuesta(s);
     MostrarCantesPosibles(true);
 }
 

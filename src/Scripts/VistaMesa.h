@@ -296,6 +296,7 @@ private:
     engine::NodeRef cantar20_, cantar40_, revancha_, salir_;
     engine::NodeRef elegida_, ultimabaza_;
     std::optional<engine::Image> ultimas_[4];  // the last trick's faces, by position
+    std::array<int, 4> apuestas_{};  // by panel: the bid its bubble shows (PonerApuesta), 0 none
     bool verPorTecla_ = false;
     bool verPorPila_ = false;
     engine::Subscription teclas_, sueltas_, pulsaciones_, liberaciones_;
