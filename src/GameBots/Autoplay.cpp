@@ -70,9 +70,7 @@ void Autoplay::Jugar() {
     if (arrastrando_ || !host_->Jugando() || !host_->myhand || host_->IsCartaVolando()) return;
     VistaMesa* vista = host_->vista();
     // A refused card still lies in the trick area for a moment before it flies back.
-    if (Node* area = vista->canvascard(0))
-        for (std::size_t k = 0; k < area->childCount(); ++k)
-            if (area->child(k)->getBehaviour<CustomImageCard>()) return;
+    if (vista->CartaEnMiBaza()) return;
     // As a person would, it waits for the cards in the air to land.
     if (host_->recogiendocartas) return;
     for (Card* card : world().findBehaviours<Card>())
