@@ -361,10 +361,8 @@ void GameBots::Apostar(int a) {
     if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
     const GameOnLine::Apuesta apuesta{"", yo.myposicion, a};
     jugadorapuesta = apuesta.jugador;
-    if (vista_) {
-        vista_->OcultarPanelApuesta();
-        if (a > Reglas::kPaso) vista_->MostrarMano(2, false);
-    }
+    if (vista_) vista_->OcultarPanelApuesta();
+    // Shown at once: the bubble, and the partner's hand hidden for a contract.
     startRoutine(HandheldMostrarApuesta(apuesta.jugador, apuesta.apuesta));
 }
 
