@@ -152,7 +152,6 @@ private:
     void Desenlazar();
     void Encolar(const sio::Event& e);
     void Despachar(CardEvent ev);
-    void TurnoAgotado();
     void MovimientoForzado();
     void AbrirAutomatico();
     void QuitarPocoTiempo();

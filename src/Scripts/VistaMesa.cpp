@@ -811,10 +811,6 @@ void registerTableTemplates(engine::World& world) {
     }
 }
 
-void registerTableViewTemplate(engine::World& world) {
-    world.registerTemplate("VistaMesa", [](Node& root) { BuildTableView(root); });
-}
-
 // --- the screen
 
 VistaMesa& BuildTableView(Node& root) {

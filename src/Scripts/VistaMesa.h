@@ -308,8 +308,6 @@ private:
 // table controller.
 VistaMesa& BuildTableView(engine::Node& root);
 
-// Registers "VistaMesa": a table screen with the view only (pictures, tools, tests).
-void registerTableViewTemplate(engine::World& world);
 // The card, card-sound and voice templates (BuildTableView calls it).
 void registerTableTemplates(engine::World& world);
 
