@@ -18,8 +18,9 @@
 //
 // Writes: every connection keeps a queue of frames waiting for the socket,
 // sent once per turn of the loop in one gathered write; a peer that stops
-// reading lets it grow, so past maxQueuedBytes the connection is cut (log
-// line, onDisconnect "send queue full") and the others go on.
+// reading lets it grow (events, and the pongs its pings ask for), so past
+// maxQueuedBytes, frame headers counted, the connection is cut (log line,
+// onDisconnect "send queue full") and the others go on.
 //
 // Broadcasts: encode an event once with Server::frame() and hand the same
 // Frame to send() or broadcast(); every connection queues a reference to
