@@ -190,7 +190,7 @@ void Card::onPointerDown(engine::PointerEvent&) {
 
 void Card::onPointerUp(engine::PointerEvent& e) {
     // A press without a drag lifted the card out of the hand: put it back.
-    if (!esMia() || e.dragging || moving || movingForzado) return;
+    if (!esMia() || e.dragging || EnVuelo()) return;
     if (node().parent() == maincanvas.get()) alaMano();
 }
 

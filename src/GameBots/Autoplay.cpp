@@ -74,7 +74,7 @@ void Autoplay::Jugar() {
     // As a person would, it waits for the cards in the air to land.
     if (host_->recogiendocartas) return;
     for (Card* card : world().findBehaviours<Card>())
-        if (card->moving || card->movingForzado) return;
+        if (card->EnVuelo()) return;
 
     const std::vector<CartaBaraja> mano = host_->CartasMias();
     if (mano.empty()) return;
