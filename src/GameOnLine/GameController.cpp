@@ -484,8 +484,7 @@ void GameController::DeadCard() {
         return;
     }
     if (carddead == 20) {
-        if (const CustomImageCard* t = ImagenDe(allcards[19]); t && vista_)
-            vista_->DescubrirPinte(t->palo, t->figura, t->valor);
+        if (vista_ && cards.size() == 20) vista_->DescubrirPinte(cards[19].palo, cards[19].figura, cards[19].valor);
         runevent = false;
     }
     ++carddead;
@@ -531,7 +530,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
     if (vista_) {
         vista_->SetNoticias("");
         vista_->MostrarRepartidor(Reglas::Repartidor(mano), NombreDe(Reglas::Repartidor(mano)));
-        if (const CustomImageCard* t = ImagenDe(allcards[19])) vista_->DescubrirPinte(t->palo, t->figura, t->valor);
+        vista_->DescubrirPinte(cards[19].palo, cards[19].figura, cards[19].valor);
     }
     for (int i = 0; i < 20; ++i) {
         CustomImageCard* c = ImagenDe(allcards[i]);
@@ -1082,9 +1081,7 @@ void GameController::BorrarCartasDelJuego() {
 }
 
 Palo GameController::PaloTriunfo() const {
-    if (vista_)
-        if (const CustomImageCard* p = vista_->pinte())
-            if (const auto palo = Reglas::PaloDeNombre(p->palo)) return *palo;
+    // The deal's last card, as the server dealt it (the trump slot shows the same card).
     if (cards.size() == 20)
         if (const auto palo = Reglas::PaloDeNombre(cards[19].palo)) return *palo;
     return Palo::oros;
