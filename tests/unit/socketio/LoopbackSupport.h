@@ -32,6 +32,14 @@ using tapete::sio::ConnId;
 using tapete::sio::Event;
 using tapete::sio::Json;
 
+// Server options under which no ping gets in the way unless a test asks.
+inline tapete::sio::ServerOptions quiet() {
+  tapete::sio::ServerOptions o;
+  o.pingInterval = 10000ms;
+  o.pingTimeout = 5000ms;
+  return o;
+}
+
 // Polls `pred` every 2 ms, for at most `limit`.
 inline bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms) {
   const auto end = std::chrono::steady_clock::now() + limit;

@@ -16,13 +16,6 @@ using tapete::sio::ServerOptions;
 
 namespace {
 
-ServerOptions quiet() {
-  ServerOptions o;
-  o.pingInterval = 10000ms;
-  o.pingTimeout = 5000ms;
-  return o;
-}
-
 // One scripted WebSocket server connection, run synchronously on its thread.
 class StubServer {
  public:

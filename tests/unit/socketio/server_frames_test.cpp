@@ -20,9 +20,7 @@ using tapete::sio::ServerOptions;
 namespace {
 
 ServerOptions small() {
-  ServerOptions o;
-  o.pingInterval = 10000ms;
-  o.pingTimeout = 5000ms;
+  ServerOptions o = quiet();
   o.maxPayload = 1000;
   return o;
 }

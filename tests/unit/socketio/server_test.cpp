@@ -9,17 +9,6 @@ using namespace looptest;
 using tapete::platform::LogCapture;
 using tapete::sio::ServerOptions;
 
-namespace {
-
-ServerOptions quiet() {
-  ServerOptions o;
-  o.pingInterval = 10000ms;  // no pings get in the way unless a test asks
-  o.pingTimeout = 5000ms;
-  return o;
-}
-
-}  // namespace
-
 TEST(SocketIoServer, HandshakeOpenPacketAndConnectAnswer) {
   ServerOptions o = quiet();
   o.pingInterval = 4321ms;
