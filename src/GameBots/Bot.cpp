@@ -5,6 +5,7 @@
 #include "GameBots/BotLibro.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Cante.h"
+#include "Reglas/Mascara.h"
 #include "platform/Log.h"
 
 namespace tapete {
@@ -119,19 +120,20 @@ bool Bot::ComprobarCante(Palo palo) const { return Reglas::ComprobarCante(miscar
 void Bot::Cantar() {
   if (!puedocantar || !Reglas::SeCanta(apuestaencurso)) return;
   const Palo triunfo = pinta.palo;
+  const Reglas::Mascara mano = Reglas::MascaraDe(miscartas);
   std::optional<Palo> cante;
-  if (ComprobarCante(triunfo) && !listapaloscantados[Reglas::IndicePalo(triunfo)]) {
+  if (Reglas::TieneCante(mano, triunfo) && !listapaloscantados[Reglas::IndicePalo(triunfo)]) {
     cante = triunfo;
   } else {
     for (Palo p : Reglas::kPalos)
-      if (ComprobarCante(p) && !listapaloscantados[Reglas::IndicePalo(p)]) {
+      if (Reglas::TieneCante(mano, p) && !listapaloscantados[Reglas::IndicePalo(p)]) {
         cante = p;
         break;
       }
   }
   if (!cante) return;
   listapaloscantados[Reglas::IndicePalo(*cante)] = true;
-  player->CantarBots(EchadaDeCante(*cante, Reglas::ValorCante(*cante, triunfo), asiento_));
+  player->CantarPalo(*cante, Reglas::ValorCante(*cante, triunfo), asiento_);
 }
 
 void Bot::HandheldManoCliente() {
@@ -209,7 +211,7 @@ void Bot::HandheldManoCliente() {
   }
 
   miscartas.remove(*elegida);
-  player->FIFOCartaMandadaCliente(EchadaDeCarta(*elegida, asiento_));
+  player->JugarCarta(Reglas::Jugada{asiento_, *elegida});
 }
 
 std::optional<CartaBaraja> Bot::JugadaDeLibro(std::span<const CartaBaraja> cartasposibles,

@@ -52,6 +52,15 @@ class AnfitrionBots {
   // of the same turn.
   virtual void CantarBots(const CartaEchada& cante) = 0;
 
+  // The same two answers as plain values. A host that reads values overrides these and skips
+  // the records' names; by default they become the records above.
+  virtual void JugarCarta(const Reglas::Jugada& jugada) {
+    FIFOCartaMandadaCliente(EchadaDeCarta(jugada.carta, jugada.jugador));
+  }
+  virtual void CantarPalo(Reglas::Palo palo, int valor, int jugador) {
+    CantarBots(EchadaDeCante(palo, valor, jugador));
+  }
+
  protected:
   ~AnfitrionBots() = default;
 };

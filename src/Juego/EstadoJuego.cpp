@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Reglas/Apuesta.h"
+#include "Reglas/Mascara.h"
 
 namespace Juego {
 
@@ -149,11 +150,18 @@ inline Rechazo EstadoJuego::Comprobar(int asiento, Carta c, int& indice) const {
   indice = IndiceEnMano(asiento, c);
   if (indice < 0) return Rechazo::cartaNoEnMano;
   if (controles_[asiento] == Control::computadora) return Rechazo::ninguno;
-  std::array<Carta, 4> baza;
-  for (std::size_t i = 0; i < nbaza_; ++i) baza[i] = bazasEnMesa_[actual_][i].carta;
-  if (!AceptarCarta(c, Cartas(asiento), std::span<const Carta>(baza.data(), nbaza_), triunfo_))
-    return Rechazo::cartaNoValida;
-  return Rechazo::ninguno;
+  return (Aceptadas(asiento) & Bit(c)) ? Rechazo::ninguno : Rechazo::cartaNoValida;
+}
+
+Mascara EstadoJuego::Aceptadas(int asiento) const {
+  const Mascara mano = MascaraDe(Cartas(asiento));
+  if (nbaza_ == 0) return mano;
+  const auto& baza = bazasEnMesa_[actual_];
+  int mejor = 0;
+  for (std::size_t i = 1; i < nbaza_; ++i)
+    if (SuperaNumero(NumeroCarta(baza[i].carta), NumeroCarta(baza[mejor].carta), triunfo_))
+      mejor = static_cast<int>(i);
+  return AceptadasMascara(mano, NumeroCarta(baza[0].carta), NumeroCarta(baza[mejor].carta), triunfo_);
 }
 
 Rechazo EstadoJuego::PuedeJugar(int asiento, Carta c) const {
@@ -250,8 +258,9 @@ std::vector<Palo> EstadoJuego::CantesPosibles(int asiento) const {
   std::vector<Palo> out;
   if (DecisionDe(asiento) == Decision::ninguna || !SeCanta(contrato_) || !derecho_[asiento]) return out;
   const auto cantados = Cantados(asiento);
+  const Mascara mano = MascaraDe(Cartas(asiento));
   for (Palo p : kPalos)
-    if (Reglas::ComprobarCante(Cartas(asiento), p) &&
+    if (TieneCante(mano, p) &&
         std::find(cantados.begin(), cantados.end(), p) == cantados.end())
       out.push_back(p);
   return out;

@@ -32,6 +32,7 @@
 #include "Reglas/Baza.h"
 #include "Reglas/Cante.h"
 #include "Reglas/Carta.h"
+#include "Reglas/Mascara.h"
 #include "Reglas/Mesa.h"
 #include "Reglas/Resultado.h"
 
@@ -120,6 +121,9 @@ class EstadoJuego {
   Rechazo PuedeApostar(int asiento, int apuesta) const;
   std::vector<Reglas::Carta> CartasPosibles(int asiento) const;  // in hand order
   Rechazo PuedeJugar(int asiento, Reglas::Carta c) const;
+  // The cards of the seat's hand the acceptance rule lets it play now, as bits (the turn is
+  // not checked).
+  Reglas::Mascara Aceptadas(int asiento) const;
   // Suits the seat could sing now (the 40 in trumps, a 20 elsewhere); empty when it may not.
   std::vector<Reglas::Palo> CantesPosibles(int asiento) const;
   // The song controls' checks, in their order, for a press asking for `valorPedido` (40 the

@@ -5,6 +5,7 @@
 #include "Reglas/Baza.h"
 #include "Reglas/Cante.h"
 #include "Reglas/Carta.h"
+#include "Reglas/Mascara.h"
 #include "Reglas/Mesa.h"
 #include "Reglas/Resultado.h"
 #include "Reglas/Azar.h"

@@ -21,33 +21,46 @@ MesaSimulada::MesaSimulada() {
   }
 }
 
-void MesaSimulada::FIFOCartaMandadaCliente(const CartaEchada& carta) {
+void MesaSimulada::Encolar(const Pendiente& p) {
   if (pendientes_.size() == pendientes_.capacity()) {
     desbordado_ = true;
     return;
   }
+  pendientes_.push_back(p);
+}
+
+void MesaSimulada::FIFOCartaMandadaCliente(const CartaEchada& carta) {
   Pendiente p;
   if (const auto c = CartaDeEchada(carta)) {
     p.tipo = Pendiente::Tipo::carta;
     p.carta = *c;
   }
-  pendientes_.push_back(p);
+  Encolar(p);
+}
+
+void MesaSimulada::JugarCarta(const Jugada& jugada) {
+  Pendiente p;
+  p.tipo = Pendiente::Tipo::carta;
+  p.carta = jugada.carta;
+  Encolar(p);
 }
 
 void MesaSimulada::CantarBots(const CartaEchada& cante) {
+  const auto palo = PaloDeNombre(cante.palo);
+  if (palo) return CantarPalo(*palo, cante.valor, cante.jugador);
+  for (auto& b : bots_) b->CanteOtros();
+  Encolar(Pendiente{});
+}
+
+void MesaSimulada::CantarPalo(Palo palo, int valor, int jugador) {
   // A song withdraws the right to sing from everybody at once, the singer included.
   for (auto& b : bots_) b->CanteOtros();
-  if (pendientes_.size() == pendientes_.capacity()) {
-    desbordado_ = true;
-    return;
-  }
   Pendiente p;
-  const auto palo = PaloDeNombre(cante.palo);
-  if (palo && (cante.valor == kValorLas20 || cante.valor == kValorLas40)) {
+  if (valor == kValorLas20 || valor == kValorLas40) {
     p.tipo = Pendiente::Tipo::cante;
-    p.canto = {cante.jugador, *palo, cante.valor, 0};
+    p.canto = {jugador, palo, valor, 0};
   }
-  pendientes_.push_back(p);
+  Encolar(p);
 }
 
 void MesaSimulada::Fallo(const char* texto) {

@@ -67,6 +67,8 @@ class MesaSimulada final : public AnfitrionBots {
   // Answers of the bots.
   void FIFOCartaMandadaCliente(const CartaEchada& carta) override;
   void CantarBots(const CartaEchada& cante) override;
+  void JugarCarta(const Reglas::Jugada& jugada) override;
+  void CantarPalo(Reglas::Palo palo, int valor, int jugador) override;
 
  private:
   // An answer, read from its record when it arrives.
@@ -75,6 +77,7 @@ class MesaSimulada final : public AnfitrionBots {
     Reglas::Carta carta;  // carta
     Canto canto;          // cante
   };
+  void Encolar(const Pendiente& p);
   void Turno(int seat);
   void Fallo(const char* texto);
 
