@@ -57,6 +57,20 @@ Json JsonCarta(Reglas::Carta c) {
   return j;
 }
 
+Json JsonCartaOculta() {
+  Json j = Json::object();
+  j["palo"] = "";
+  j["figura"] = "";
+  j["valor"] = 0;
+  return j;
+}
+
+Json JsonCartas(const Juego::RepartoDeAsiento& reparto) {
+  Json cartas = Json::array();
+  for (const auto& c : reparto) cartas.push_back(c ? JsonCarta(*c) : JsonCartaOculta());
+  return cartas;
+}
+
 Json JsonCartaEchada(std::string_view mesa, Reglas::Carta c, int jugador) {
   return GameOnLine::ToJson(GameOnLine::CartaEchada{std::string(mesa), std::string(Reglas::NombrePalo(c.palo)),
                                                     std::string(Reglas::NombreFigura(c.figura)), c.valor, jugador});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameOnLine/LectorJson.h"
+#include "Juego/RepartoVisible.h"
 #include "Reglas/Carta.h"
 
 namespace tapete::server {
@@ -43,6 +44,10 @@ using Asientos = std::array<Asiento, 4>;
 Json JsonJugadores(const Asientos& a);  // "jugadores": free seats are 0
 Json JsonRoster(const Asientos& a, std::array<int, 2> juegos);
 Json JsonCarta(Reglas::Carta c);  // palo, figura, valor
+// A card the seat may not see: its slot is kept, palo and figura "" and valor 0.
+Json JsonCartaOculta();
+// "cartas" of "DatosPartida" and "DatosReconectarPartida": the 20 slots as the seat sees them.
+Json JsonCartas(const Juego::RepartoDeAsiento& reparto);
 Json JsonCartaEchada(std::string_view mesa, Reglas::Carta c, int jugador);
 
 Json JsonSincronizarDatos(const std::string& id, const std::string& nick, const std::string& token,

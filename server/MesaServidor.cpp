@@ -174,7 +174,7 @@ Union MesaServidor::Sentar(const Persona& p, int asiento) {
     logLine(p.nick + " is back at " + clave_ + ", seat " + std::to_string(asiento));
     salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("1", Roster()));
     Json m = Json::object();
-    m["message"] = DatosReconectar();
+    m["message"] = DatosReconectar(asiento);
     salida_.EnviarA(p.id, "DatosReconectarPartida", m);
     const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
     if (fase_ == Fase::partida && j && j->Turno() == asiento) {
@@ -339,10 +339,14 @@ void MesaServidor::Procesar() {
           sillas_[s].bot->DatosPartida(mias, j.CartaTriunfo(), j.Mano(),
                                        j.JuegosAntes()[Reglas::IndiceEquipo(Reglas::EquipoDe(s))]);
         }
-        Difundir("DatosPartida", DatosPartida(), j.Mano());
+        // Each person gets the deal as its own seat sees it, never the other hands.
+        for (int s = 0; s < 4; ++s)
+          if (sillas_[s].tipo == Silla::Tipo::persona)
+            salida_.EnviarA(sillas_[s].persona.id, s == j.Mano() ? "own DatosPartida" : "DatosPartida",
+                            DatosPartida(s));
         break;
       }
-      case Evento::Tipo::cartasPropias: break;  // every app gets the whole deal in "DatosPartida"
+      case Evento::Tipo::cartasPropias: break;  // in each seat's own "DatosPartida"
       case Evento::Tipo::apuesta:
         if (trace_) Trazar(Json{{"ev", "bid"}, {"seat", e.asiento}, {"bid", e.valor}});
         Difundir("MostrarApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
@@ -598,7 +602,7 @@ void MesaServidor::CerrarRevancha() {
 
 // ---------------------------------------------------------------- payloads
 
-Json MesaServidor::DatosPartida() const {
+Json MesaServidor::DatosPartida(int asiento) const {
   const Juego::EstadoJuego& j = *partida_->Actual();
   Json d = Json::object();
   d["jugadores"] = JsonJugadores(VistaAsientos());
@@ -606,13 +610,11 @@ Json MesaServidor::DatosPartida() const {
   d["juegosequiporojo"] = j.JuegosAntes()[0];
   d["juegosequipoazul"] = j.JuegosAntes()[1];
   d["mano"] = j.Mano();
-  Json cartas = Json::array();
-  for (const Reglas::Carta& c : j.Baraja()) cartas.push_back(JsonCarta(c));
-  d["juego"] = Json{{"cartas", std::move(cartas)}};
+  d["juego"] = Json{{"cartas", JsonCartas(Juego::RepartoVisible(j, asiento))}};
   return d;
 }
 
-Json MesaServidor::DatosReconectar() const {
+Json MesaServidor::DatosReconectar(int asiento) const {
   const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
   const bool enJuego = fase_ == Fase::partida && j && !j->Terminado();
   const auto juegos = Juegos();
@@ -630,7 +632,7 @@ Json MesaServidor::DatosReconectar() const {
   Json cartas = Json::array();
   Json rojo = Json::array(), azul = Json::array(), mano = Json::array();
   if (enJuego) {
-    for (const Reglas::Carta& c : j->Baraja()) cartas.push_back(JsonCarta(c));
+    cartas = JsonCartas(Juego::RepartoVisible(*j, asiento));
     // The piles in the order won: each completed trick, and the songs as they came.
     std::vector<Reglas::Jugada> baza;
     for (const Evento& e : j->Eventos()) {

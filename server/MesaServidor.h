@@ -136,8 +136,9 @@ class MesaServidor final : public AnfitrionBots {
   void Vaciar(int asiento);
   void BotToma(int asiento);
   void NuevoBot(int asiento);
-  Json DatosPartida() const;
-  Json DatosReconectar() const;
+  // The deal as the seat sees it (Juego::RepartoVisible).
+  Json DatosPartida(int asiento) const;
+  Json DatosReconectar(int asiento) const;
 
   const std::string clave_;
   SalidaMesa& salida_;

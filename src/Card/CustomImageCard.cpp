@@ -8,6 +8,8 @@
 namespace tapete {
 
 void CustomImageCard::CardFront() {
+    // A card whose face the table was not told keeps its back.
+    if (cardfront.sheet.empty()) return CardBack();
     engine::Image* img = node().image();
     engine::Color tint = img ? img->color : engine::kWhite;
     engine::Image& shown = node().setImage(cardfront.sheet, cardfront.sprite, tint);

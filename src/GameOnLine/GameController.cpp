@@ -561,7 +561,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
                 if (Asiento(e.jugador) == yo.myposicion) paloscantados.push_back(*palo);
                 continue;
             }
-            const NodeRef ref = BuscarCarta(e.palo, e.figura);
+            const NodeRef ref = CartaJugada(e);
             if (CustomImageCard* c = ImagenDe(ref); c && vista_) {
                 if (Node* area = vista_->canvaswin(0)) ColocarEn(*c, *area);
                 c->CardFront();
@@ -570,7 +570,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
             }
         }
     for (const GameOnLine::CartaEchada& e : m->cartasmano) {
-        const NodeRef ref = BuscarCarta(e.palo, e.figura);
+        const NodeRef ref = CartaJugada(e);
         CustomImageCard* c = ImagenDe(ref);
         if (!c || !vista_) continue;
         tablecards.push_back(ref);
@@ -771,7 +771,7 @@ void GameController::QuitarPocoTiempo() {
 
 void GameController::HandheldCartaMandadaCliente(const Json& p) {
     const auto e = GameOnLine::ReadCartaMandadaCliente(p);
-    const NodeRef ref = e ? BuscarCarta(e->palo, e->figura) : NodeRef();
+    const NodeRef ref = e ? CartaJugada(*e) : NodeRef();
     CustomImageCard* img = ImagenDe(ref);
     const auto carta = e ? Reglas::CartaDeNombres(e->palo, e->figura) : std::nullopt;
     myhand = false;
@@ -1061,6 +1061,20 @@ CustomImageCard* GameController::NuevaCarta(const GameOnLine::EntradaCarta& e) {
 NodeRef GameController::BuscarCarta(std::string_view palo, std::string_view figura) const {
     for (const NodeRef& r : allcards)
         if (const CustomImageCard* c = ImagenDe(r); c && c->palo == palo && c->figura == figura) return r;
+    return NodeRef();
+}
+
+NodeRef GameController::CartaJugada(const GameOnLine::CartaEchada& e) {
+    const auto carta = Reglas::CartaDeNombres(e.palo, e.figura);
+    if (!carta) return NodeRef();
+    if (NodeRef r = BuscarCarta(e.palo, e.figura)) return r;
+    // The other seats' cards come hidden: the player's first picture still hidden takes the face.
+    const int jugador = Asiento(e.jugador);
+    for (int i = 0; i < 20; ++i)
+        if (CustomImageCard* c = ImagenDe(allcards[i]); c && c->palo.empty() && Reglas::AsientoDeCarta(i, mano) == jugador) {
+            c->SetCarta(e.palo, e.figura, carta->valor);
+            return allcards[i];
+        }
     return NodeRef();
 }
 

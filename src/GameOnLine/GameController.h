@@ -188,6 +188,9 @@ private:
     CustomImageCard* NuevaCarta(const GameOnLine::EntradaCarta& e);
     // The first picture of the game with these names; null when none.
     engine::NodeRef BuscarCarta(std::string_view palo, std::string_view figura) const;
+    // The picture of a card the server reports played: the one with its face, or else the first
+    // hidden picture dealt to its player, which takes that face. Null for a card of no picture.
+    engine::NodeRef CartaJugada(const GameOnLine::CartaEchada& e);
     void QuitarDeMano(const engine::NodeRef& ref);
     void ColocarEn(CustomImageCard& c, engine::Node& area);
     void BorrarCartasDelJuego();

@@ -72,6 +72,8 @@ CartaEchada LeerEntradaMonton(const Campo& c) {
   if (e.figura == "cantar") {
     e.valor = c.miembro("valor").entero();
     e.jugador = c.miembro("jugador").entero();
+  } else if (c.tiene("jugador") && c.miembro("jugador").esNumero()) {
+    e.jugador = c.miembro("jugador").entero();  // who played a won card: its picture may be hidden
   }
   return e;
 }

@@ -123,7 +123,9 @@ struct DatosPartida {
   std::int32_t juegosequiporojo = 0;
   std::int32_t juegosequipoazul = 0;
   std::int32_t mano = 0;
-  std::vector<EntradaCarta> cartas;  // 20, in deal order
+  // 20, in deal order: the seat's own five and the trump (entry 19); the
+  // others hidden, palo and figura "" (they get a face when played).
+  std::vector<EntradaCarta> cartas;
 };
 std::optional<DatosPartida> ReadDatosPartida(const Json& p,
                                              std::string_view evento = "DatosPartida");
@@ -142,9 +144,11 @@ struct DatosReconectarPartida {
   std::vector<EntradaCarta> cartas;  // 20, or none when no game runs
   std::int32_t apuesta = 1;          // 1 when absent
   std::int32_t jugadorapuesta = 0;   // read when apuesta > 1
-  // Pile and trick entries: won cards carry palo and figura; songs
-  // (figura "cantar") also valor and jugador; trick cards carry palo and
-  // figura, and valor/jugador when sent as numbers.
+  // Pile and trick entries: won cards carry palo and figura, and jugador
+  // when sent as a number; songs (figura "cantar") also valor and jugador;
+  // trick cards carry palo and figura, and valor/jugador when sent as numbers.
+  // "cartas" holds the seat's own cards, the trump and the cards played; the
+  // others come hidden (palo and figura "").
   std::vector<CartaEchada> cartasrojo;
   std::vector<CartaEchada> cartasazul;
   std::vector<CartaEchada> cartasmano;

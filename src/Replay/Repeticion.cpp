@@ -18,6 +18,9 @@ std::optional<Reglas::Carta> cartaDe(const json& j) {
     return Reglas::CartaDeNombres(j[0].get<std::string>(), j[1].get<std::string>());
 }
 
+// A card an online app was not shown: its deal slot holds ["", ""].
+bool oculta(const json& j) { return j.is_array() && j.size() == 2 && j[0] == "" && j[1] == ""; }
+
 bool entero(const json& o, const char* k, int& out, int min, int max) {
     if (!o.contains(k) || !o[k].is_number_integer()) return false;
     const auto v = o[k].get<long long>();
@@ -54,6 +57,10 @@ std::string leer(const json& o, std::optional<Paso>& p) {
         if (!o.contains("deck") || !o["deck"].is_array() || o["deck"].size() != s.deck.size())
             return "deal: \"deck\" must hold 20 cards";
         for (std::size_t i = 0; i < s.deck.size(); ++i) {
+            if (oculta(o["deck"][i])) {
+                s.oculta[i] = true;
+                continue;
+            }
             const auto c = cartaDe(o["deck"][i]);
             if (!c) return "deal: card " + std::to_string(i) + " of \"deck\" is not a card";
             s.deck[i] = *c;
@@ -193,24 +200,78 @@ std::string Aplicar(Mesa& m, const Paso& p) {
     return {};
 }
 
+namespace {
+
+struct Leida {
+    int n = 0;
+    std::optional<Paso> p;
+    std::string why;
+};
+
+// An online app's deal holds only what its seat was shown. Its hidden slots take the cards played
+// later in that game, each in a slot of its player; what is left (the hand of a partner who sat the
+// game out) takes the cards nobody saw, in deck order. The replay shows other hands face down.
+void Completar(std::vector<Leida>& lineas) {
+    for (std::size_t k = 0; k < lineas.size(); ++k) {
+        if (!lineas[k].p || lineas[k].p->tipo != Paso::Tipo::deal) continue;
+        Paso& d = *lineas[k].p;
+        auto esta = [&](Reglas::Carta c) {
+            for (int i = 0; i < 20; ++i)
+                if (!d.oculta[i] && d.deck[i] == c) return true;
+            return false;
+        };
+        for (std::size_t q = k + 1; q < lineas.size(); ++q) {
+            const auto& p = lineas[q].p;
+            if (!p) continue;
+            if (p->tipo == Paso::Tipo::deal) break;
+            if (p->tipo != Paso::Tipo::play || esta(p->carta)) continue;
+            for (int i = 0; i < 20; ++i)
+                if (d.oculta[i] && Reglas::AsientoDeCarta(i, d.asiento) == p->asiento) {
+                    d.deck[i] = p->carta;
+                    d.oculta[i] = false;
+                    break;
+                }
+        }
+        for (const Reglas::Carta c : Reglas::BarajaOrdenada()) {
+            if (esta(c)) continue;
+            for (int i = 0; i < 20; ++i)
+                if (d.oculta[i]) {
+                    d.deck[i] = c;
+                    d.oculta[i] = false;
+                    break;
+                }
+        }
+    }
+}
+
+}  // namespace
+
 Carga LeerTraza(std::istream& in) {
     Carga c;
-    Mesa m;
+    std::vector<Leida> lineas;
     std::string linea;
     for (int n = 1; std::getline(in, linea); ++n) {
         if (linea.empty()) continue;
         const json o = json::parse(linea, nullptr, false);
-        std::optional<Paso> p;
-        std::string why = o.is_discarded() ? "not JSON" : leer(o, p);
-        if (why.empty() && p) why = Aplicar(m, *p);
+        Leida l;
+        l.n = n;
+        l.why = o.is_discarded() ? "not JSON" : leer(o, l.p);
+        lineas.push_back(std::move(l));
+        if (!lineas.back().why.empty()) break;  // nothing after it is read
+    }
+    Completar(lineas);
+    Mesa m;
+    for (Leida& l : lineas) {
+        std::string why = l.why;
+        if (why.empty() && l.p) why = Aplicar(m, *l.p);
         if (!why.empty()) {
             c.pasos.clear();
-            c.error = "line " + std::to_string(n) + ": " + why;
+            c.error = "line " + std::to_string(l.n) + ": " + why;
             return c;
         }
-        if (!p) continue;
-        p->linea = n;
-        c.pasos.push_back(std::move(*p));
+        if (!l.p) continue;
+        l.p->linea = l.n;
+        c.pasos.push_back(std::move(*l.p));
     }
     if (c.pasos.empty()) c.error = "no game events in the trace";
     return c;

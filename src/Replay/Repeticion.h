@@ -19,6 +19,7 @@ struct Paso {
     int valor = 0;     // bid, contract, song
     int myposicion = 0;
     Reglas::Baraja deck{};
+    std::array<bool, 20> oculta{};  // deal: slots the online app was not shown (filled by LeerTraza)
     Reglas::Carta carta;
     Reglas::Palo palo = Reglas::Palo::oros;
     std::string ganador;  // result, match

@@ -81,6 +81,16 @@ inline Json DatosPartida(const Reglas::Baraja& b, int mano, int ganar = 3, int r
             {"juegosequipoazul", azul}, {"mano", mano}, {"juego", {{"cartas", cartas}}}};
 }
 
+// The deal as the server sends it to `asiento`: its own five and the trump; the rest hidden.
+inline Json Oculta() { return {{"palo", ""}, {"figura", ""}, {"valor", 0}}; }
+inline Json CartasDe(const Reglas::Baraja& b, int mano, int asiento) {
+    Json cartas = Json::array();
+    for (int i = 0; i < 20; ++i)
+        cartas.push_back(Reglas::AsientoDeCarta(i, mano) == asiento || i == Reglas::kPosicionTriunfo ? Entrada(b[i])
+                                                                                                   : Oculta());
+    return cartas;
+}
+
 struct Mesa {
     ServidorGuion server;
     fs::path dataDir = freshDir();

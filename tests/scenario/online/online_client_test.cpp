@@ -405,6 +405,109 @@ TEST(MesaOnline, AReconnectionRebuildsHandsPilesTrickContractAndTurn) {
     (void)mia;
 }
 
+TEST(MesaOnline, HiddenCardsShowTheirBacksUntilPlayedThenTakeTheFaceTheServerReports) {
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    const auto b = Baraja();
+    // Mano 2: seat 0 holds cards 2, 6, 10, 14, 18; the dealer, seat 1, the trump (card 19).
+    Json d = DatosPartida(b, 2);
+    d["juego"]["cartas"] = CartasDe(b, 2, 0);
+    m.server.emit("DatosPartida", d);
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc() && m.gc()->carddead == 21 && !m.gc()->runevent; }));
+    GameController& gc = *m.gc();
+    ASSERT_EQ(gc.mycards.size(), 5u);
+    for (const auto& r : gc.mycards) EXPECT_TRUE(tapete::ImagenDe(r)->MuestraCara());
+    EXPECT_EQ(m.vista()->pinte()->palo, "bastos");
+    EXPECT_TRUE(m.vista()->pinte()->MuestraCara());
+    auto ocultas = [&](int asiento) {
+        int n = 0;
+        for (int i = 0; i < 20; ++i)
+            if (const auto* c = tapete::ImagenDe(gc.allcards[i]); Reglas::AsientoDeCarta(i, 2) == asiento && c->palo.empty()) {
+                EXPECT_FALSE(c->MuestraCara()) << "card " << i;
+                ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(ocultas(0), 0);
+    EXPECT_EQ(ocultas(1), 4) << "the dealer's trump is known";
+    EXPECT_EQ(ocultas(2), 5);
+    EXPECT_EQ(ocultas(3), 5);
+
+    m.server.emit("FinApuesta");
+    // Seat 2 leads a hidden card, seat 3 another, seat 1 first the trump it is known to hold.
+    struct Jugada {
+        int asiento;
+        Reglas::Carta carta;
+    };
+    const Jugada jugadas[] = {{2, b[0]}, {3, b[1]}, {1, b[19]}};
+    for (const Jugada& j : jugadas) {
+        Json e = Entrada(j.carta);
+        e["jugador"] = j.asiento;
+        e["id"] = "M-7";
+        m.server.emit("CartaMandadaCliente", e);
+        ASSERT_TRUE(m.Sincronizar());
+        Node* area = m.vista()->canvascard(m.vista()->PosicionDeAsiento(j.asiento));
+        ASSERT_EQ(area->childCount(), 1u) << "seat " << j.asiento;
+        const auto* c = area->child(0)->getBehaviour<tapete::CustomImageCard>();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(Reglas::CartaDeNombres(c->palo, c->figura), j.carta) << "seat " << j.asiento;
+        EXPECT_TRUE(c->MuestraCara());
+    }
+    EXPECT_EQ(gc.tablecards.size(), 3u);
+    EXPECT_EQ(ocultas(1), 4);
+    EXPECT_EQ(ocultas(2), 4);
+    EXPECT_EQ(ocultas(3), 4);
+}
+
+TEST(MesaOnline, AReconnectionWithHiddenCardsFacesThePlayedOnesInPilesAndTrick) {
+    Mesa m(0);
+    ASSERT_TRUE(m.esperaRecibido("PlayerMesa"));
+    m.server.emit("UnidoMesa", {{"cod", "1"}, {"message", Roster(Cuatro())}});
+    const auto b = Baraja();
+    // Mano 0: seat s holds cards s, s + 4, ...; one trick won by Rojo, seat 1 leading the next.
+    auto jugada = [&](int i) {
+        Json e = Entrada(b[i]);
+        e["jugador"] = Reglas::AsientoDeCarta(i, 0);
+        return e;
+    };
+    Json juego = {{"cartas", CartasDe(b, 0, 0)}, {"apuesta", 1},
+                  {"cartasrojo", Json::array({jugada(0), jugada(1), jugada(2), jugada(3)})},
+                  {"cartasazul", Json::array()}, {"cartasmano", Json::array({jugada(5)})}};
+    Json msg = DatosPartida(b, 0);
+    msg["njugadores"] = 4;
+    msg["apostando"] = false;
+    msg["ultimojugadorrecibetokenjugar"] = 2;
+    msg["juego"] = juego;
+    m.server.emit("DatosReconectarPartida", {{"message", msg}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc() && m.gc()->vivo && !m.gc()->runevent && m.gc()->fifoevent.empty(); }));
+    GameController& gc = *m.gc();
+    EXPECT_EQ(gc.mycards.size(), 4u);
+    Node* pila = m.vista()->canvaswin(0);
+    ASSERT_EQ(pila->childCount(), 4u);
+    std::vector<Reglas::Carta> enPila;
+    for (std::size_t k = 0; k < pila->childCount(); ++k) {
+        const auto* c = pila->child(k)->getBehaviour<tapete::CustomImageCard>();
+        EXPECT_TRUE(c->MuestraCara());
+        enPila.push_back(Reglas::CartaDeNombres(c->palo, c->figura).value_or(Reglas::Carta{}));
+    }
+    EXPECT_EQ(enPila, (std::vector<Reglas::Carta>{b[0], b[1], b[2], b[3]}));
+    Node* mesa = m.vista()->canvascard(1);
+    ASSERT_EQ(mesa->childCount(), 1u);
+    EXPECT_EQ(mesa->child(0)->getBehaviour<tapete::CustomImageCard>()->figura, Entrada(b[5])["figura"]);
+    // The hands left: seat 1 three hidden (one won, one on the table), seats 2 and 3 four each
+    // (seat 3 holds the trump, known).
+    for (int pos = 1; pos < 4; ++pos) {
+        int caras = 0;
+        const Node* mano = m.vista()->canvasplayer(pos);
+        for (std::size_t k = 0; k < mano->childCount(); ++k)
+            caras += mano->child(k)->getBehaviour<tapete::CustomImageCard>()->MuestraCara();
+        EXPECT_EQ(caras, 0) << "hand area " << pos << " shows a face";
+    }
+    EXPECT_EQ(m.vista()->canvasplayer(1)->childCount(), 3u);
+    EXPECT_EQ(m.vista()->canvasplayer(2)->childCount(), 4u);
+    EXPECT_EQ(m.vista()->canvasplayer(3)->childCount(), 4u);
+}
+
 TEST(MesaOnline, ChatIsShownAtOnceWhileTheQueueWaitsAndTheInputFollowsItsRules) {
     Mesa m(0, false, "Yo");
     ASSERT_TRUE(m.Unirse());

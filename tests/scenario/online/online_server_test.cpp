@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -176,12 +177,16 @@ TEST(MesaOnlineServidor, FourAppsAtOneTablePlayAWholeMatchWithEachOther) {
         return true;
     }, 50s)) << servidor.log().texto();
 
-    // Every app saw the same deal and the same result; no seat was the server's.
+    // Every app saw its own part of one deal and the same result; no seat was the server's.
     std::vector<Json> decks, results;
+    int mano = -1;
     for (Cliente* c : todos) {
         const auto t = leerTraza(c->traza);
         for (const Json& j : t) {
-            if (j["ev"] == "deal") decks.push_back(j["deck"]);
+            if (j["ev"] == "deal") {
+                decks.push_back(j["deck"]);
+                mano = j["mano"];
+            }
             if (j["ev"] == "result") results.push_back(j);
             if (j["ev"] == "send") {
                 EXPECT_NE(j["name"], "LevantarBots");
@@ -190,10 +195,21 @@ TEST(MesaOnlineServidor, FourAppsAtOneTablePlayAWholeMatchWithEachOther) {
     }
     ASSERT_EQ(decks.size(), 4u);
     ASSERT_EQ(results.size(), 4u);
-    for (int s = 1; s < 4; ++s) {
-        EXPECT_EQ(decks[s], decks[0]);
-        EXPECT_EQ(results[s], results[0]);
+    const Json oculta = Json::array({"", ""});
+    std::set<Json> distintas;
+    for (int i = 0; i < 20; ++i) {
+        const int de = (mano + i) % 4;
+        distintas.insert(decks[de][i]);
+        for (int s = 0; s < 4; ++s) {
+            if (s == de || i == 19)
+                EXPECT_EQ(decks[s][i], decks[de][i]) << "card " << i << " at seat " << s;
+            else
+                EXPECT_EQ(decks[s][i], oculta) << "seat " << s << " was sent card " << i << " of seat " << de;
+        }
     }
+    EXPECT_EQ(distintas.size(), 20u) << "the four hands make one deck";
+    EXPECT_FALSE(distintas.contains(oculta));
+    for (int s = 1; s < 4; ++s) EXPECT_EQ(results[s], results[0]);
     for (int s = 0; s < 4; ++s) {
         const int panel = (3 - s + 4) % 4;  // seat 0's panel as seen from seat s
         if (s != 0) {
@@ -285,10 +301,12 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
         bool reconectado = false;
         for (const Json& j : t) {
             if (j["ev"] == "recv" && j["name"] == "DatosReconectarPartida") {
-                Json cartas = Json::array();
-                for (const Json& c : j["payload"]["message"]["juego"]["cartas"])
-                    cartas.push_back(Json::array({c["palo"], c["figura"]}));
-                reconectado = cartas == deck;
+                // Every card the app was dealt in view is back in its place.
+                const Json& cartas = j["payload"]["message"]["juego"]["cartas"];
+                reconectado = cartas.size() == 20;
+                for (std::size_t i = 0; reconectado && i < 20; ++i)
+                    if (deck[i] != Json::array({"", ""}))
+                        reconectado = Json::array({cartas[i]["palo"], cartas[i]["figura"]}) == deck[i];
             }
             if (j["ev"] == "deal") return false;  // a new game came before the local seat played
             if (reconectado && j["ev"] == "play" && j["seat"] == 0) return true;

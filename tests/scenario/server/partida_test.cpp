@@ -7,6 +7,7 @@
 
 #include "Apps.h"
 #include "Reglas/Apuesta.h"
+#include "Reglas/Baraja.h"
 #include "Reglas/Baza.h"
 #include "Reglas/Mesa.h"
 
@@ -77,8 +78,13 @@ std::string Anotar(Vista& v, const Recibido& e) {
     v.mano = d->mano;
     v.njuegosganar = d->njuegosganar;
     v.mias.clear();
-    for (int i = 0; i < 20; ++i)
-      if ((d->mano + i) % 4 == v.asiento) v.mias.push_back(*Reglas::CartaDeNombres(d->cartas[i].palo, d->cartas[i].figura));
+    for (int i = 0; i < 20; ++i) {
+      if ((d->mano + i) % 4 == v.asiento) {
+        v.mias.push_back(*Reglas::CartaDeNombres(d->cartas[i].palo, d->cartas[i].figura));
+      } else if (i != Reglas::kPosicionTriunfo) {
+        EXPECT_EQ(d->cartas[i], (GameOnLine::EntradaCarta{"", "", 0})) << "card " << i << " of another seat sent";
+      }
+    }
     v.triunfo = *Reglas::PaloDeNombre(d->cartas[19].palo);
     v.baza.clear();
     v.pilas = {};
@@ -301,8 +307,7 @@ TEST_F(PartidaReal, IllegalBidsCardsAndSongsAreRefusedAndTheTurnStays) {
   ASSERT_FALSE(v.terminada);
   // A card it does not hold.
   std::optional<Carta> ajena;
-  for (const auto& d : v.deck) {
-    const Carta x = *Reglas::CartaDeNombres(d.palo, d.figura);
+  for (const Carta x : Reglas::BarajaOrdenada()) {
     bool jugada = false;
     for (const auto& [s2, y] : v.baza) jugada |= y == x;
     if (std::find(v.mias.begin(), v.mias.end(), x) == v.mias.end() && !jugada) ajena = x;
@@ -342,11 +347,16 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
   c.emitir("b", "PlayerMesa", RegistroMesa("M-3", 1));
   ASSERT_TRUE(c.esperar("b", "UnidoMesa"));
   SentarConBots(c, "a", "M-3", 0);
+  std::optional<GameOnLine::DatosPartida> deA;
   for (;;) {  // the mano gets the "own " twin
     auto e = c.siguiente("a");
     ASSERT_TRUE(e);
-    if (Sin(e->nombre) == "DatosPartida") break;
+    if (Sin(e->nombre) == "DatosPartida") {
+      deA = GameOnLine::ReadDatosPartida(e->payload);
+      break;
+    }
   }
+  ASSERT_TRUE(deA);
   c.cerrar("a");  // gone: its seat is played for
 
   // B plays until a card turn of its own with tricks won already and cards in the trick in
@@ -369,7 +379,28 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
   auto r = GameOnLine::ReadDatosReconectarPartida(*c.esperar("a2", "DatosReconectarPartida"));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->njugadores, 4);
-  EXPECT_EQ(r->cartas, v.deck);
+  // Seat 0 gets back its own cards and the trump where they were dealt, and the cards played so
+  // far; nothing else of the other hands.
+  ASSERT_EQ(r->cartas.size(), 20u);
+  std::vector<EntradaVista> jugadas;
+  for (const auto& pila : v.pilas)
+    for (const auto& e : pila)
+      if (e.figura != "cantar") jugadas.push_back(e);
+  for (const auto& [s2, k] : v.baza)
+    jugadas.push_back({std::string(Reglas::NombrePalo(k.palo)), std::string(Reglas::NombreFigura(k.figura))});
+  std::size_t vistas = 0;
+  for (int i = 0; i < 20; ++i) {
+    const auto& x = r->cartas[i];
+    if (Reglas::AsientoDeCarta(i, v.mano) == 0 || i == Reglas::kPosicionTriunfo) {
+      EXPECT_EQ(x, deA->cartas[i]) << "slot " << i;
+      continue;
+    }
+    if (x.palo.empty() && x.figura.empty()) continue;
+    ++vistas;
+    EXPECT_NE(std::find(jugadas.begin(), jugadas.end(), EntradaVista{x.palo, x.figura}), jugadas.end())
+        << "slot " << i << " shows " << x.palo << " " << x.figura << ", not played yet";
+  }
+  EXPECT_GT(vistas, 0u) << "the cards played by the other seats come with their faces";
   EXPECT_EQ(r->mano, v.mano);
   EXPECT_FALSE(r->apostando);
   EXPECT_EQ(r->ultimojugadorrecibetokenjugar, 1);

@@ -27,6 +27,7 @@ struct Opciones {
     bool conMiembros = true;      // the deal lines carry games, toWin and names
     int toWinEscrito = 0;         // toWin written, when not `ganar`
     int pujaPrimera = Reglas::kPaso;  // the first speaker's bid in every game
+    bool comoOnline = false;      // the deal as an online app at seat 0 has it: other hands hidden
 };
 
 // Matches of the game's own play (each seat the first bid and card it may), as trace lines.
@@ -48,7 +49,10 @@ public:
                              Juego::Controles{Juego::Control::computadora, Juego::Control::computadora,
                                               Juego::Control::computadora, Juego::Control::computadora});
         json d{{"ev", "deal"}, {"mano", mano}, {"deck", json::array()}, {"myposicion", 0}};
-        for (const auto& c : deck) d["deck"].push_back(carta(c));
+        for (int i = 0; i < 20; ++i) {
+            const bool vista = !o_.comoOnline || Reglas::AsientoDeCarta(i, mano) == 0 || i == Reglas::kPosicionTriunfo;
+            d["deck"].push_back(vista ? carta(deck[i]) : json{"", ""});
+        }
         if (o_.conMiembros) {
             d["games"] = juegos;
             d["toWin"] = o_.toWinEscrito ? o_.toWinEscrito : o_.ganar;
@@ -107,6 +111,9 @@ TEST(TrazaRepeticion, AMatchThenItsRematchReadWholeWithOrWithoutTheDealsGamesAnd
         {"deals with games and toWin, a short match", {.ganar = 2}, ""},
         {"an older trace: nothing but the deck, a match to 11", {.ganar = 11, .conMiembros = false}, ""},
         {"a match line before the games it needs", {.ganar = 2, .toWinEscrito = 3}, "the games played give another match"},
+        {"an online app's deals, other hands hidden", {.ganar = 2, .comoOnline = true}, ""},
+        {"hidden hands and a Solo each game: a partner's cards are never played",
+         {.ganar = 3, .pujaPrimera = Reglas::kSolo, .comoOnline = true}, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
