@@ -5,7 +5,6 @@
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
 #include "GameOnLine/GameController.h"
-#include "Reglas/Baza.h"
 #include "Scripts/VistaMesa.h"
 #include "engine/World.h"
 
@@ -41,13 +40,11 @@ void AutoplayOnline::Jugar() {
     // As a person would, it waits for the cards in the air to land.
     for (Card* card : world().findBehaviours<Card>())
         if (card->EnVuelo()) return;
-    const std::vector<Reglas::Carta> mano = mesa_->CartasMias();
-    const std::vector<Reglas::Carta> baza = mesa_->CartasMesa();
     for (const engine::NodeRef& r : mesa_->mycards) {
         Node* n = r.get();
         auto* img = n ? n->getBehaviour<CustomImageCard>() : nullptr;
         const auto c = img ? Reglas::CartaDeNombres(img->palo, img->figura) : std::nullopt;
-        if (!c || !Reglas::AceptarCarta(*c, mano, baza, mesa_->PaloTriunfo())) continue;
+        if (!c || mesa_->VistaJuego().PuedeJugar(*c) != Juego::Rechazo::ninguno) continue;
         const auto desde = PuntoSobre(*n);
         const auto hasta = PuntoDestino();
         if (!desde || !hasta || !vista) return;

@@ -277,7 +277,7 @@ void GameController::Despachar(CardEvent ev) {
         runevent = false;
         return;
     }
-    if (n == "FinApuesta") return HandheldFinApuesta();
+    if (n == "FinApuesta") return HandheldFinApuesta(p);
     if (n == "ManoCliente") return HandheldManoCliente(p, como);
     if (n == "CartaMandadaCliente") return HandheldCartaMandadaCliente(p);
     if (n == "Cante") {
@@ -459,7 +459,10 @@ void GameController::HandheldDatosPartida(const Json& p) {
         if (Reglas::AsientoDeCarta(i, mano) == yo.myposicion)
             if (const auto c = Reglas::CartaDeNombres(cards[i].palo, cards[i].figura)) mias.push_back(*c);
     const auto triunfo = Reglas::CartaDeNombres(cards[19].palo, cards[19].figura);
-    eventos.onDatosPartida.invoke(mias, triunfo.value_or(Reglas::Carta{}), mano, misjuegosganados);
+    juego_ = Juego::VistaAsiento(yo.myposicion, njuegosganar);
+    juego_.Repartir(mano, triunfo.value_or(Reglas::Carta{}), mias, {d->juegosequiporojo, d->juegosequipoazul},
+                    njuegosganar);
+    eventos.onDatosPartida.invoke(mias, juego_.CartaTriunfo(), mano, misjuegosganados);
 
     if (vista_) vista_->LimpiarRepartidor();
     DeadCard();
@@ -579,18 +582,60 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
         QuitarDeMano(ref);
         c->mia = false;
     }
-    if (m->apuesta > Reglas::kPaso && vista_) {
-        declarante_ = Asiento(m->jugadorapuesta);
-        vista_->PonerApuesta(declarante_, m->apuesta);
-    }
+    ReconstruirJuego(*m);
+    if (m->apuesta > Reglas::kPaso && vista_) vista_->PonerApuesta(juego_.Declarante(), m->apuesta);
     // The server names no player to play while the bidding is still on.
     if (vista_) vista_->MostrarCantesPosibles(m->ultimojugadorrecibetokenjugar >= 0);
-    if (Asiento(m->ultimojugadorrecibetokenjugar) == yo.myposicion) {
+    if (juego_.MiDecision() == Juego::Decision::carta) {
         if (vista_) vista_->SetNoticias("Mi turno");
         timestartmyhand = time().time();
         myhand = true;
     }
     runevent = false;
+}
+
+// The seat's game as a whole from the rejoin's payload: the cards it still holds, the contract,
+// the cards of the completed tricks, the songs, the trick in play and whose turn it is.
+void GameController::ReconstruirJuego(const GameOnLine::DatosReconectarPartida& m) {
+    // Who played a card: its deal slot where the payload shows its face, else the entry's seat.
+    auto asientoDe = [&](const GameOnLine::CartaEchada& e) {
+        for (int i = 0; i < 20; ++i)
+            if (m.cartas[i].palo == e.palo && m.cartas[i].figura == e.figura) return Reglas::AsientoDeCarta(i, mano);
+        return Asiento(e.jugador);
+    };
+    std::vector<Reglas::Jugada> ganadas, enMesa;
+    std::vector<Juego::CanteVista> cantes;
+    for (const auto* pila : {&m.cartasrojo, &m.cartasazul})
+        for (const GameOnLine::CartaEchada& e : *pila) {
+            if (e.figura == "cantar") {
+                if (const auto palo = Reglas::PaloDeNombre(e.palo)) cantes.push_back({Asiento(e.jugador), *palo, e.valor});
+            } else if (const auto c = Reglas::CartaDeNombres(e.palo, e.figura)) {
+                ganadas.push_back({asientoDe(e), *c});
+            }
+        }
+    for (const GameOnLine::CartaEchada& e : m.cartasmano)
+        if (const auto c = Reglas::CartaDeNombres(e.palo, e.figura)) enMesa.push_back({asientoDe(e), *c});
+    auto jugada = [&](Reglas::Carta c) {
+        for (const auto* l : {&ganadas, &enMesa})
+            for (const Reglas::Jugada& j : *l)
+                if (j.carta == c) return true;
+        return false;
+    };
+    std::vector<Reglas::Carta> mias;
+    for (int i = 0; i < 20; ++i)
+        if (Reglas::AsientoDeCarta(i, mano) == yo.myposicion)
+            if (const auto c = Reglas::CartaDeNombres(m.cartas[i].palo, m.cartas[i].figura); c && !jugada(*c))
+                mias.push_back(*c);
+    const auto triunfo = Reglas::CartaDeNombres(m.cartas[19].palo, m.cartas[19].figura);
+    juego_ = Juego::VistaAsiento(yo.myposicion, njuegosganar);
+    juego_.Repartir(mano, triunfo.value_or(Reglas::Carta{}), mias, {m.juegosequiporojo, m.juegosequipoazul},
+                    njuegosganar);
+    if (!m.apostando)
+        juego_.FinApuestas(m.apuesta > Reglas::kPaso ? Asiento(m.jugadorapuesta) : Reglas::Repartidor(mano), m.apuesta);
+    juego_.Reanudar(ganadas, cantes);
+    for (const Reglas::Jugada& j : enMesa) juego_.Carta(j.jugador, j.carta);
+    juego_.FijarTurno(m.ultimojugadorrecibetokenjugar);
+    puedocantar = juego_.PuedeCantar();
 }
 
 // ---------------------------------------------------------------- bidding
@@ -602,6 +647,7 @@ void GameController::HandheldPedirApuesta(const Json& p, std::string_view evento
         return;
     }
     const int s = Asiento(*m);
+    juego_.FijarTurno(s);
     if (s != yo.myposicion) {
         if (vista_) {
             vista_->SetNoticias("Hablando " + NombreDe(s));
@@ -613,7 +659,7 @@ void GameController::HandheldPedirApuesta(const Json& p, std::string_view evento
     }
     if (vista_) {
         vista_->SetNoticias("Hablo");
-        vista_->MostrarPanelApuesta(Reglas::Necesidad(njuegosganar, misjuegosganados));
+        vista_->MostrarPanelApuesta(juego_.Necesidad());
     }
     timestartmyhand = time().time();
     myhand = true;
@@ -622,19 +668,14 @@ void GameController::HandheldPedirApuesta(const Json& p, std::string_view evento
 bool GameController::PanelApuestaAbierto() const { return vista_ && vista_->PanelApuestaVisible(); }
 
 void GameController::Apostar(int a) {
-    // Only the open bid panel answers, once, with a bid it offers.
-    if (!myhand || !PanelApuestaAbierto() ||
-        !Reglas::ApuestaOfrecida(a, Reglas::Necesidad(njuegosganar, misjuegosganados)))
-        return;
+    // Only the open bid panel answers, once, with a bid the game allows the seat now.
+    if (!myhand || !PanelApuestaAbierto() || juego_.PuedeApostar(a) != Juego::Rechazo::ninguno) return;
     myhand = false;
-    myapuesta = a;
     if (vista_) vista_->SetBarraTiempo(0.0f, miblanco);
-    apuestaencurso = a;
+    // Nothing is shown of the bid until the server's "MostrarApuesta": it may have spoken for the
+    // seat already, and then its word stands (the partner's hand, the statistics).
     Enviar("Apuesta", GameOnLine::ToJson(GameOnLine::Apuesta{yo.mesa, yo.myposicion, a}));
-    if (vista_) {
-        vista_->OcultarPanelApuesta();
-        if (Reglas::EsContrato(a)) vista_->MostrarMano(2, false);
-    }
+    if (vista_) vista_->OcultarPanelApuesta();
     QuitarPocoTiempo();
     runevent = false;
 }
@@ -646,7 +687,8 @@ engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
         runevent = false;
         co_return;
     }
-    if (Reglas::EsContrato(b)) declarante_ = j;
+    juego_.Apuesta(j, b);
+    if (j == yo.myposicion) myapuesta = b;  // the seat's bid as the server took it
     if (trace_) trace_->bid(j, b);
     eventos.onApuesta.invoke(j, b);
     if (vista_) vista_->AnunciarApuesta(j, b, sexojugadores[j]);
@@ -654,10 +696,18 @@ engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
     runevent = false;
 }
 
-void GameController::HandheldFinApuesta() {
+void GameController::HandheldFinApuesta(const Json& p) {
     if (vista_) vista_->FinDeApuestas(allcards);
-    const int contrato = Reglas::EsContrato(apuestaencurso) ? apuestaencurso : Reglas::kPaso;
-    const int declarante = contrato > Reglas::kPaso ? declarante_ : Reglas::Repartidor(mano);
+    // The server names the contract and its declarer; without them the bids shown decide.
+    if (const auto f = p.is_object() && p.contains("jugador") ? GameOnLine::ReadMostrarApuesta(p, "FinApuesta")
+                                                               : std::nullopt)
+        juego_.FinApuestas(f->jugador, f->apuesta);
+    else
+        juego_.FinApuestas(juego_.Declarante() >= 0 ? juego_.Declarante() : Reglas::Repartidor(mano),
+                           juego_.Contrato());
+    const int contrato = juego_.Contrato();
+    const int declarante = juego_.Declarante();
+    apuestaencurso = contrato;
     if (trace_) trace_->contract(contrato, declarante);
     eventos.onFinApuesta.invoke(declarante, contrato);
     runevent = false;
@@ -672,6 +722,7 @@ void GameController::HandheldManoCliente(const Json& p, std::string_view evento)
         return;
     }
     const int s = Asiento(*m);
+    juego_.FijarTurno(s);
     if (s == yo.myposicion) {
         if (vista_) vista_->SetNoticias("Mi turno");
         timestartmyhand = time().time();
@@ -703,8 +754,10 @@ void GameController::EndMoveCard() {
             return;
         }
         const auto c = Reglas::CartaDeNombres(jugada->palo, jugada->figura);
-        if (!c || !Reglas::AceptarCarta(*c, CartasMias(), CartasMesa(), PaloTriunfo())) {
-            MostarError(kCartaNoValida);
+        const Juego::Rechazo r = c ? juego_.PuedeJugar(*c) : Juego::Rechazo::cartaNoEnMano;
+        if (r != Juego::Rechazo::ninguno) {
+            const std::string_view texto = Juego::MensajeRechazo(r);
+            MostarError(texto.empty() ? std::string_view(kCartaNoValida) : texto);
             vista_->DevolverALaMano(*jugada);
             return;
         }
@@ -753,7 +806,7 @@ void GameController::MovimientoForzado() {
 bool GameController::EcharCartaForzada(CustomImageCard& c) {
     AbrirAutomatico();
     const auto carta = Reglas::CartaDeNombres(c.palo, c.figura);
-    return carta && Reglas::AceptarCarta(*carta, CartasMias(), CartasMesa(), PaloTriunfo());
+    return carta && juego_.PuedeJugar(*carta) == Juego::Rechazo::ninguno;
 }
 
 void GameController::AbrirAutomatico() {
@@ -781,11 +834,18 @@ void GameController::HandheldCartaMandadaCliente(const Json& p) {
         runevent = false;
         return;
     }
+    // The seat the server names; a payload without it, the seat the picture was dealt to.
+    const bool nombrado = p.is_object() && p.contains("jugador") && p["jugador"].is_number_integer();
+    const int asiento = nombrado ? Asiento(e->jugador) : AsientoDePosicion(img->jugador, yo.myposicion);
+    // The server's card for the local seat is the one played: a card of the player's that
+    // reached the table too late (the server had played for the seat) goes back to its place.
+    if (asiento == yo.myposicion)
+        if (CustomImageCard* tarde = vista_->CartaEnMiBaza(); tarde && tarde != img) VolverAMano(*tarde);
+    juego_.Carta(asiento, *carta);
     tablecards.push_back(ref);
     QuitarDeMano(ref);
     img->mia = false;
     img->CardFront();
-    const int asiento = AsientoDePosicion(img->jugador, yo.myposicion);
     if (trace_) trace_->play(asiento, {img->palo, img->figura});
     eventos.onCartaJugada.invoke(asiento, *carta);
     bool vuela = false;
@@ -802,7 +862,8 @@ engine::Routine GameController::HandheldGanadorManoCliente(int g) {
     tablecards.clear();
     const int volando = vista_ ? vista_->RecogerBaza(g) : 0;
     nrecogercartas += volando;
-    puedocantar = g == yo.myposicion || g == Reglas::Companero(yo.myposicion);
+    juego_.Baza(g);
+    puedocantar = juego_.PuedeCantar();
     if (trace_) trace_->trick(g);
     eventos.onRecogerMano.invoke(g);
     // With no card on the table nothing lands, so the queue moves on here.
@@ -811,17 +872,16 @@ engine::Routine GameController::HandheldGanadorManoCliente(int g) {
 
 // ---------------------------------------------------------------- songs
 
-bool GameController::ComprobarCante(Palo palo) const { return Reglas::ComprobarCante(CartasMias(), palo); }
+bool GameController::ComprobarCante(Palo palo) const { return Reglas::ComprobarCante(juego_.Cartas(), palo); }
 
 void GameController::Cantar(int v) { startRoutine(Cantar2(v)); }
 
 engine::Routine GameController::Cantar2(int v) {
     // A card of the player's in the air is using the turn: it must still be judged in it.
     const bool turno = myhand && !cartavolando && !PanelApuestaAbierto();
-    const Reglas::ResultadoCante r = Reglas::ComprobarCanteLocal(v, apuestaencurso, turno, puedocantar, CartasMias(),
-                                                                 PaloTriunfo(), paloscantados);
+    const Juego::Respuesta r = juego_.ComprobarCante(v, turno);
     if (!r.ok()) {
-        MostarError(Reglas::MensajeCante(r.fallo));
+        MostarError(r.mensaje());
         co_return;
     }
     myhand = false;
@@ -830,7 +890,9 @@ engine::Routine GameController::Cantar2(int v) {
     const NodeRef ref(c ? &c->node() : nullptr);
     co_await engine::wait(1.0);
     if (vista_) vista_->GuardarCante(ref, yo.myposicion);
-    puedocantar = false;
+    // The server does not echo the seat's own song: it counts as sent.
+    juego_.Cante(yo.myposicion, r.palo, r.valor);
+    puedocantar = juego_.PuedeCantar();
     paloscantados.push_back(r.palo);
     Enviar("Cante", GameOnLine::ToJson(GameOnLine::Cante{yo.mesa, yo.myposicion, std::string(Reglas::NombrePalo(r.palo)),
                                                           "cantar", r.valor}));
@@ -842,6 +904,7 @@ engine::Routine GameController::Cantar2(int v) {
 engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
     const Palo p = Reglas::PaloDeNombre(e.palo).value_or(Palo::oros);
     const int j = Asiento(e.jugador);
+    juego_.Cante(j, p, e.valor);
     CustomImageCard* c = nullptr;
     if (vista_) {
         vista_->NoticiaCante(p, PaloTriunfo());
@@ -852,7 +915,7 @@ engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
     eventos.onCante.invoke(j);
     co_await engine::wait(1.0);
     const bool vuela = vista_ && vista_->GuardarCante(ref, j);
-    puedocantar = false;
+    puedocantar = juego_.PuedeCantar();
     if (!vuela) runevent = false;
 }
 
@@ -860,6 +923,7 @@ engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
 
 engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJuegoCliente r) {
     if (vista_) vista_->MostrarCantesPosibles(false);
+    juego_.Terminar();
     const bool rojo = r.ganador == "Rojo";
     const Reglas::Equipo ganador = rojo ? Reglas::Equipo::Rojo : Reglas::Equipo::Azul;
     if (myapuesta > 1 && store_)
@@ -1082,6 +1146,16 @@ void GameController::QuitarDeMano(const NodeRef& ref) {
     mycards.erase(std::remove(mycards.begin(), mycards.end(), ref), mycards.end());
 }
 
+void GameController::VolverAMano(CustomImageCard& c) {
+    const NodeRef ref(&c.node());
+    std::vector<NodeRef> mano;
+    for (const NodeRef& r : allcards)
+        if (r == ref || std::find(mycards.begin(), mycards.end(), r) != mycards.end()) mano.push_back(r);
+    mycards = std::move(mano);  // in the order dealt, as the hand keeps them
+    c.mia = true;
+    if (auto* card = c.node().getBehaviour<Card>()) card->VolverALaMano();
+}
+
 void GameController::ColocarEn(CustomImageCard& c, Node& area) {
     if (auto* card = c.node().getBehaviour<Card>()) card->PonerEn(area);
 }
@@ -1094,26 +1168,14 @@ void GameController::BorrarCartasDelJuego() {
     }
 }
 
-Palo GameController::PaloTriunfo() const {
-    // The deal's last card, as the server dealt it (the trump slot shows the same card).
-    if (cards.size() == 20)
-        if (const auto palo = Reglas::PaloDeNombre(cards[19].palo)) return *palo;
-    return Palo::oros;
-}
-
 std::vector<Reglas::Carta> GameController::CartasMias() const {
-    std::vector<Reglas::Carta> out;
-    for (const NodeRef& r : mycards)
-        if (const CustomImageCard* c = ImagenDe(r))
-            if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
-    return out;
+    const auto mias = juego_.Cartas();
+    return {mias.begin(), mias.end()};
 }
 
 std::vector<Reglas::Carta> GameController::CartasMesa() const {
     std::vector<Reglas::Carta> out;
-    for (const NodeRef& r : tablecards)
-        if (const CustomImageCard* c = ImagenDe(r))
-            if (const auto carta = Reglas::CartaDeNombres(c->palo, c->figura)) out.push_back(*carta);
+    for (const Reglas::Jugada& j : juego_.Baza()) out.push_back(j.carta);
     return out;
 }
 

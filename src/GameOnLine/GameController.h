@@ -15,6 +15,7 @@
 #include "CanvasJugar/EmpezarBots.h"
 #include "CanvasMain/DataPlayer.h"
 #include "GameOnLine/Mensajes.h"
+#include "Juego/VistaAsiento.h"
 #include "Reglas/Carta.h"
 #include "Scripts/ControladorMesa.h"
 #include "engine/Behaviour.h"
@@ -134,7 +135,10 @@ public:
 
     // --- what tests and autoplay read
     VistaMesa* vista() const { return vista_; }
-    Reglas::Palo PaloTriunfo() const;
+    // The game as the local seat knows it, from the server's events alone: the hand, the trick,
+    // the trump, the turn, the bids and the songs are read here, never from the pictures.
+    const Juego::VistaAsiento& VistaJuego() const { return juego_; }
+    Reglas::Palo PaloTriunfo() const { return juego_.Triunfo(); }
     std::vector<Reglas::Carta> CartasMias() const;
     std::vector<Reglas::Carta> CartasMesa() const;
     bool PanelApuestaAbierto() const;
@@ -165,8 +169,9 @@ private:
     void HandheldDatosPartida(const GameOnLine::Json& p);
     void DeadCard();
     void HandheldDatosReconectarPartida(const GameOnLine::Json& p);
+    void ReconstruirJuego(const GameOnLine::DatosReconectarPartida& m);
     void HandheldPedirApuesta(const GameOnLine::Json& p, std::string_view evento);
-    void HandheldFinApuesta();
+    void HandheldFinApuesta(const GameOnLine::Json& p);
     void HandheldManoCliente(const GameOnLine::Json& p, std::string_view evento);
     void HandheldCartaMandadaCliente(const GameOnLine::Json& p);
     void HandheldFinPartida(const GameOnLine::Json& p);
@@ -192,6 +197,8 @@ private:
     // hidden picture dealt to its player, which takes that face. Null for a card of no picture.
     engine::NodeRef CartaJugada(const GameOnLine::CartaEchada& e);
     void QuitarDeMano(const engine::NodeRef& ref);
+    // A card of the player's back into the local hand at its place, no flight.
+    void VolverAMano(CustomImageCard& c);
     void ColocarEn(CustomImageCard& c, engine::Node& area);
     void BorrarCartasDelJuego();
     std::string NombreDe(int asiento) const;
@@ -212,7 +219,7 @@ private:
     std::string textochatemitido_;
     std::string historial_;
     int lineashistorial_ = 0;  // lines the history takes, as estimated
-    int declarante_ = 0;  // the bidder of the last contract shown
+    Juego::VistaAsiento juego_;
 };
 
 // Registers the template "GameController": the shared table view with the online elements, the

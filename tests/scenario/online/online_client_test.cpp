@@ -8,6 +8,7 @@
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
 #include "CanvasAutomatico/CanvasAutomatico.h"
+#include "CanvasEstadisticas/Estadisticas.h"
 #include "MesaGuion.h"
 #include "PopUp/ConfirmarSalir.h"
 #include "Reglas/Baza.h"
@@ -629,13 +630,14 @@ TEST(MesaOnline, TheBidPanelOffersWhatTheTeamNeedsAndAVarnelaStopsTheSongs) {
     EXPECT_TRUE(m.vista()->PanelApuestaVisible()) << "a contract not offered is not taken";
     m.vista()->botonApuesta(4)->click();
     EXPECT_FALSE(m.vista()->PanelApuestaVisible());
-    EXPECT_FALSE(m.vista()->ManoVisible(2)) << "the partner sits out at once";
+    EXPECT_TRUE(m.vista()->ManoVisible(2)) << "the partner's hand waits for the server's word";
     EXPECT_FALSE(m.vista()->ApuestaVisible(0)) << "the bubble waits for the server";
     ASSERT_TRUE(m.esperaRecibido("Apuesta"));
     EXPECT_EQ(m.recibido("Apuesta"), Json({{"id", "M-7"}, {"jugador", 0}, {"apuesta", 4}}));
     m.server.emit("MostrarApuesta", {{"jugador", 0}, {"apuesta", 4}});
     ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ApuestaVisible(0); }));
     EXPECT_EQ(m.vista()->TextoApuesta(0), "Varnela");
+    EXPECT_FALSE(m.vista()->ManoVisible(2)) << "the partner sits out with the server's contract";
     m.gc()->Cantar(20);
     EXPECT_EQ(m.vista()->TextoError(), "En Varnela y Quintola no se canta.");
 }
@@ -719,4 +721,62 @@ TEST(MesaOnline, SongsFollowTheRightToSingAndASongRestartsTheTurnTime) {
     EXPECT_TRUE(gc.myhand) << "about 9 s were left after the song";
     gc.Cantar(20);
     EXPECT_EQ(m.vista()->TextoError(), "No puedes cantar.");
+}
+
+TEST(MesaOnline, TheServersWordForTheLocalSeatStandsOverTheBidAndTheCardItSent) {
+    // The server spoke and played for the seat before the player's own bid and card reached it:
+    // its pass and its card are what the table shows and the statistics count.
+    Mesa m(0);
+    ASSERT_TRUE(m.Unirse());
+    ASSERT_TRUE(m.Repartir(0));
+    GameController& gc = *m.gc();
+    m.server.emit("PedirApuesta", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->PanelApuestaVisible(); }));
+    m.vista()->botonApuesta(2)->click();
+    ASSERT_TRUE(m.esperaRecibido("Apuesta"));
+    EXPECT_EQ(m.recibido("Apuesta")["apuesta"], 2);
+    for (int s = 0; s < 4; ++s) m.server.emit("MostrarApuesta", {{"jugador", s}, {"apuesta", 1}});
+    m.server.emit("FinApuesta", {{"jugador", 3}, {"apuesta", 1}});
+    ASSERT_TRUE(m.Sincronizar());
+    EXPECT_TRUE(m.vista()->ManoVisible(2)) << "no contract of the seat's: the partner plays";
+    EXPECT_EQ(gc.myapuesta, 1);
+    EXPECT_EQ(gc.VistaJuego().Contrato(), 1);
+    EXPECT_EQ(gc.VistaJuego().Declarante(), 3);
+
+    m.server.emit("ManoCliente", {{"mano", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return gc.myhand; }));
+    const auto mano = ManoDe(0, 0);
+    const Reglas::Carta mia = mano[2], delServidor = mano[0];
+    tapete::CustomImageCard* soltada = nullptr;
+    for (const auto& r : gc.mycards)
+        if (auto* c = r.get()->getBehaviour<tapete::CustomImageCard>();
+            Reglas::CartaDeNombres(c->palo, c->figura) == mia) {
+            soltada = c;
+            gc.BloquearCartaVolando();
+            r.get()->getBehaviour<tapete::Card>()->MoveMyCardToCanvas(*m.vista()->canvascard(0));
+        }
+    ASSERT_NE(soltada, nullptr);
+    ASSERT_TRUE(m.esperaRecibido("CartaMandadaServidor"));
+    EXPECT_EQ(m.recibido("CartaMandadaServidor")["figura"], std::string(Reglas::NombreFigura(mia.figura)));
+    EXPECT_TRUE(gc.VistaJuego().TengoCarta(mia)) << "the hand changes with the server's word only";
+    Json e = Entrada(delServidor);
+    e["jugador"] = 0;
+    m.server.emit("CartaMandadaCliente", e);
+    ASSERT_TRUE(m.Sincronizar());
+    ASSERT_TRUE(m.stepUntil([&] { return !gc.runevent && m.vista()->canvascard(0)->childCount() == 1; }));
+    auto* enMesa = m.vista()->CartaEnMiBaza();
+    ASSERT_NE(enMesa, nullptr);
+    EXPECT_EQ(Reglas::CartaDeNombres(enMesa->palo, enMesa->figura), delServidor) << "the server's card is on the table";
+    EXPECT_EQ(soltada->node().parent(), m.vista()->canvasplayer(0)) << "the player's card is back in the hand";
+    EXPECT_TRUE(soltada->mia);
+    EXPECT_EQ(gc.mycards.size(), 4u);
+    EXPECT_EQ(gc.CartasMias(), (std::vector<Reglas::Carta>{mano[1], mano[2], mano[3], mano[4]}));
+    EXPECT_EQ(gc.CartasMesa(), std::vector<Reglas::Carta>{delServidor});
+
+    m.server.emit("GanadorJuegoCliente", {{"ganador", "Rojo"}, {"bazas", {2, 1, 1, 1}},
+                                          {"puntosequiporojo", 70}, {"puntosequipoazul", 50},
+                                          {"juegosequiporojo", 1}, {"juegosequipoazul", 0}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->ResultadoVisible(); }));
+    for (std::string_view k : tapete::estadisticas::kClaves)
+        EXPECT_EQ(m.store->getInt(k), 0) << k << ": the refused Solo is not counted";
 }
