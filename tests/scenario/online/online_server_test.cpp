@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "Proceso.h"
+#include "CanvasEstadisticas/Estadisticas.h"
+#include "Card/Card.h"
+#include "Card/CustomImageCard.h"
 #include "GameOnLine/GameController.h"
+#include "Reglas/Carta.h"
 #include "Scripts/VistaMesa.h"
 #include "app/App.h"
 #include "engine/HeadlessBackend.h"
@@ -236,6 +240,121 @@ TEST(MesaOnlineServidor, ChatBetweenTwoAppsCarriesTheServersNameForTheSender) {
     ASSERT_TRUE(pasos({&a, &b}, [&] { return a.texto("textochatpresento") == linea; }, 10s))
         << "the sender sees its message when the server sends it back";
     EXPECT_EQ(b.texto("boxchat"), linea + "\n");
+}
+
+// The server's events for the seat, still queued behind the turn the app shows.
+bool EnCola(const GameController& gc, const std::string& evento, int asiento) {
+    for (const tapete::CardEvent& e : gc.fifoevent)
+        if (e.eventname == evento && e.eventobj.payload.is_object() && e.eventobj.payload.value("jugador", -1) == asiento)
+            return true;
+    return false;
+}
+
+// A card of the local hand let go over the table, as the drop area does with a drag.
+bool Soltar(GameController& gc, Reglas::Carta c) {
+    for (const auto& r : gc.mycards)
+        if (auto* img = r.get()->getBehaviour<tapete::CustomImageCard>();
+            img && Reglas::CartaDeNombres(img->palo, img->figura) == c) {
+            gc.BloquearCartaVolando();
+            r.get()->getBehaviour<tapete::Card>()->MoveMyCardToCanvas(*gc.vista()->canvascard(0));
+            return true;
+        }
+    return false;
+}
+
+TEST(MesaOnlineServidor, WhenTheServerPlaysForASlowSeatTheAppShowsItsCardAndCountsItsBid) {
+    const fs::path dir = carpeta("lento");
+    const fs::path trazaServidor = dir / "server.jsonl";
+    prueba::Servidor servidor({"--games-to-win", "6", "--bot-delay", "0.05", "--turn-time", "2", "--trace",
+                               trazaServidor.string()});
+    ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
+    Cliente c(ws(servidor), false, "lento");
+    ASSERT_TRUE(pasos({&c}, [&] { return !c.nick().empty(); }, 10s));
+    c.Sentarse(3, 0);
+    ASSERT_TRUE(pasos({&c}, [&] { return c.gc() && c.gc()->vivo; }, 10s));
+    GameController& gc = *c.gc();
+    // The player's own bar never runs out: only the server plays for the seat.
+    gc.tiempoesperarmovimiento = 1e6;
+    const Juego::VistaAsiento& juego = gc.VistaJuego();
+
+    bool apuestaTarde = false, cartaTarde = false;
+    Reglas::Carta mia, delServidor;
+    tapete::CustomImageCard* soltada = nullptr;
+    bool devuelta = false;
+    // Game after game until both have happened (the seat may sit out a whole game), then to the
+    // next result.
+    auto jugar = [&] {
+        if (apuestaTarde && devuelta && gc.vista()->ResultadoVisible()) return true;
+        if (!gc.myhand || gc.IsCartaVolando()) return false;
+        if (gc.PanelApuestaAbierto()) {
+            if (apuestaTarde) {
+                gc.Apostar(Reglas::kPaso);
+            } else if (EnCola(gc, "MostrarApuesta", 0)) {
+                // The server passed for the seat; the player's "Solo" comes after it.
+                gc.vista()->botonApuesta(Reglas::kSolo)->click();
+                apuestaTarde = true;
+            }
+            return false;
+        }
+        if (juego.MiDecision() != Juego::Decision::carta) return false;
+        const auto posibles = juego.CartasPosibles();
+        if (!cartaTarde && posibles.size() > 1) {
+            if (!EnCola(gc, "CartaMandadaCliente", 0)) return false;
+            for (const tapete::CardEvent& e : gc.fifoevent)
+                if (e.eventname == "CartaMandadaCliente" && e.eventobj.payload.value("jugador", -1) == 0)
+                    delServidor = *Reglas::CartaDeNombres(e.eventobj.payload["palo"].get<std::string>(),
+                                                          e.eventobj.payload["figura"].get<std::string>());
+            mia = *std::find_if(posibles.begin(), posibles.end(), [&](Reglas::Carta x) { return !(x == delServidor); });
+            for (const auto& r : gc.mycards)
+                if (auto* img = r.get()->getBehaviour<tapete::CustomImageCard>();
+                    Reglas::CartaDeNombres(img->palo, img->figura) == mia)
+                    soltada = img;
+            cartaTarde = Soltar(gc, mia);
+            return false;
+        }
+        if (!posibles.empty()) Soltar(gc, posibles.front());
+        return false;
+    };
+    auto comprobarDevuelta = [&] {
+        if (!cartaTarde || devuelta || !juego.Baza().size()) return;
+        for (const Reglas::Jugada& j : juego.Baza())
+            if (j.jugador == 0) {
+                devuelta = true;
+                EXPECT_EQ(j.carta, delServidor) << "the trick holds the server's card";
+                EXPECT_TRUE(juego.TengoCarta(mia)) << "the player's card is still in the hand";
+                EXPECT_TRUE(soltada && soltada->mia && soltada->node().parent() == gc.vista()->canvasplayer(0))
+                    << "and back in its place";
+            }
+    };
+    ASSERT_TRUE(pasos({&c}, [&] {
+        const bool fin = jugar();
+        comprobarDevuelta();
+        return fin || !c.gc() || c.gc()->vista()->RevanchaVisible();
+    }, 80s)) << servidor.log().texto();
+    ASSERT_TRUE(apuestaTarde);
+    ASSERT_TRUE(devuelta) << "the match ended before a trick gave the seat a choice of cards";
+    EXPECT_TRUE(servidor.log().esperar("\"Apuesta\" 2 of seat 0", 5s)) << "the late Solo reached the server";
+
+    // Every card the app showed is the server's, in order, and the statistics count the
+    // contracts the server gave the seat: none, it passed for it.
+    std::vector<Json> jugadasServidor, jugadasApp;
+    int contratosMios = 0;
+    for (const Json& j : leerTraza(trazaServidor)) {
+        if (j["ev"] == "play") jugadasServidor.push_back(Json{j["seat"], j["card"]});
+        if (j["ev"] == "contract" && j["declarer"] == 0 && j["contract"].get<int>() > 1) ++contratosMios;
+        if (j["ev"] == "bid" && j["seat"] == 0) {
+            EXPECT_EQ(j["bid"], 1);
+        }
+    }
+    for (const Json& j : leerTraza(c.traza))
+        if (j["ev"] == "play") jugadasApp.push_back(Json{j["seat"], j["card"]});
+    // The server may be a few cards into the next game.
+    ASSERT_LE(jugadasApp.size(), jugadasServidor.size());
+    jugadasServidor.resize(jugadasApp.size());
+    EXPECT_EQ(jugadasApp, jugadasServidor);
+    EXPECT_EQ(contratosMios, 0);
+    for (std::string_view k : tapete::estadisticas::kClaves) EXPECT_EQ(c.store->getInt(k), 0) << k;
+    fs::remove_all(dir);
 }
 
 bool esperarTraza(const fs::path& f, const std::function<bool(const std::vector<Json>&)>& hecho,
