@@ -4,6 +4,7 @@
 
 #include "Reglas/Apuesta.h"
 #include "Reglas/Cante.h"
+#include "Reglas/Mascara.h"
 #include "Reglas/Mesa.h"
 
 namespace Juego {
@@ -13,7 +14,6 @@ using namespace Reglas;
 namespace {
 
 int Asiento4(int s) { return ((s % 4) + 4) % 4; }
-std::uint32_t Bit(Reglas::Carta c) { return 1u << (IndicePalo(c.palo) * 5 + OrdenFigura(c.figura)); }
 
 }  // namespace
 

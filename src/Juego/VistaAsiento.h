@@ -156,7 +156,7 @@ class VistaAsiento {
   std::array<Reglas::Palo, 4> cantados_{};
   std::size_t ncantados_ = 0;
   bool derecho_ = false;
-  std::uint32_t vistas_ = 0;                    // by card: played, or the seat's own
+  std::uint32_t vistas_ = 0;                    // a Reglas::Mascara: played, or the seat's own
   std::array<std::uint8_t, 4> nosiguio_{};      // by seat: a bit per suit
 };
 
