@@ -39,6 +39,7 @@
 #include "CanvasMain/DataPlayer.h"
 #include "Reglas/ListaFija.h"
 #include "GameBots/CartaBaraja.h"
+#include "Juego/EstadoJuego.h"
 #include "Reglas/Baza.h"
 
 namespace tapete {
@@ -68,29 +69,35 @@ class AnfitrionBots {
 class Bot {
  public:
   Bot(std::string nick, std::string id, std::string asiento, AnfitrionBots& player);
+  virtual ~Bot() = default;
+  Bot(const Bot&) = default;
+  Bot& operator=(const Bot&) = default;
 
   // --- operations called by the host ---
 
   // A new game: its five cards in deal order, the face-up trump card, the mano's seat, the
   // games its team has won. Resets every per-game field and prepares the book play and bid.
-  void DatosPartida(std::span<const CartaBaraja, 5> mias, CartaBaraja pinta, int mano,
-                    int puntos);
+  virtual void DatosPartida(std::span<const CartaBaraja, 5> mias, CartaBaraja pinta, int mano,
+                            int puntos);
+  // The game's events so far (Juego::EstadoJuego::Eventos), given before each of its
+  // decisions by a host that keeps them. The book reads none; another kind of player may.
+  virtual void EventosDelJuego(std::span<const Juego::Evento> eventos) { (void)eventos; }
   // The bot's bid (1, 2, 4 or 5), kept within the games its team still needs.
-  int PedirApuesta();
+  virtual int PedirApuesta();
   // The contract that ended the bidding.
-  void RecibirApuesta(int a);
+  virtual void RecibirApuesta(int a);
   // Its turn to play: may sing, then plays one card, both through `player`. Leading with
   // only trumps and no book play no rule names a card: it logs "Error, no hay carta
   // elegida" and leads its last card in hand order, its lowest trump.
-  void HandheldManoCliente();
+  virtual void HandheldManoCliente();
   // A card played at the table (the bot's own included). A record that names no real card
   // is logged and ignored.
   void CartaMandadaCliente(const CartaEchada& carta);
   void CartaMandadaCliente(const Reglas::Jugada& jugada);
   // A trick is over; a trick won by its team gives it the right to sing.
-  void RecogerMano(int ganador);
+  virtual void RecogerMano(int ganador);
   // Somebody sang: the right to sing is gone.
-  void CanteOtros();
+  virtual void CanteOtros();
 
   // --- the pieces of a decision, public so a host or a test can ask them directly ---
 

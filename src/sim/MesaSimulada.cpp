@@ -1,6 +1,7 @@
 #include "sim/MesaSimulada.h"
 
 #include <string>
+#include <time.h>
 
 #include "Reglas/Apuesta.h"
 #include "Reglas/Cante.h"
@@ -10,14 +11,24 @@ namespace tapete::sim {
 using namespace Reglas;
 
 namespace {
+double SegundosDeHilo() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 constexpr Juego::Controles kCuatroBots{Juego::Control::computadora, Juego::Control::computadora,
                                        Juego::Control::computadora, Juego::Control::computadora};
 }  // namespace
 
-MesaSimulada::MesaSimulada() {
+MesaSimulada::MesaSimulada(std::array<NivelBot, 2> niveles, Experto::Ajustes ajustes) {
+  // Each player knows which seats play by the book: every seat here is a computer player.
+  Experto::Perfiles perfiles;
+  for (int s = 0; s < 4; ++s)
+    perfiles[s] = niveles[s % 2] == NivelBot::experto ? Experto::Perfil::experto : Experto::Perfil::libro;
   for (int s = 0; s < 4; ++s) {
     const std::string n = std::to_string(s);
-    bots_[s].emplace("Bot " + n, "bot" + n, n, *this);
+    bots_[s] = CrearBot(niveles[s % 2], "Bot " + n, "bot" + n, n, *this, perfiles, ajustes);
   }
 }
 
@@ -72,7 +83,14 @@ void MesaSimulada::Fallo(const char* texto) {
 void MesaSimulada::Turno(int seat) {
   pendientes_.clear();
   desbordado_ = false;
-  bots_[seat]->HandheldManoCliente();
+  bots_[seat]->EventosDelJuego(juego_->Eventos());
+  if (alDecidir) {
+    const double t0 = SegundosDeHilo();
+    bots_[seat]->HandheldManoCliente();
+    alDecidir(seat, false, SegundosDeHilo() - t0);
+  } else {
+    bots_[seat]->HandheldManoCliente();
+  }
   if (desbordado_) return Fallo("a bot sent more answers than a turn allows");
 
   RegistroJuego& r = *reg_;
@@ -122,7 +140,10 @@ void MesaSimulada::Jugar(Juego::EstadoJuego& juego, RegistroJuego& r) {
     if (!juego.Pujando()) {
       Turno(seat);
     } else {
+      bots_[seat]->EventosDelJuego(juego.Eventos());
+      const double t0 = alDecidir ? SegundosDeHilo() : 0.0;
       const int bid = bots_[seat]->PedirApuesta();
+      if (alDecidir) alDecidir(seat, true, SegundosDeHilo() - t0);
       if (!juego.Apostar(seat, bid).ok()) Fallo("a bot made a bid the table refused");
       r.bids.push_back({seat, bid});
       if (!juego.Pujando()) {

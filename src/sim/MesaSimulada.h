@@ -3,10 +3,12 @@
 // The deck order plus the bots' decisions replay a game exactly.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "GameBots/Bot.h"
+#include "GameBots/BotExperto.h"
 #include "Reglas/ListaFija.h"
 #include "Juego/EstadoJuego.h"
 #include "Reglas/Baraja.h"
@@ -53,7 +55,9 @@ struct RegistroJuego {
 
 class MesaSimulada final : public AnfitrionBots {
  public:
-  MesaSimulada();
+  // The computer players of each team (Rojo, Azul) play at this level; the book by default.
+  explicit MesaSimulada(std::array<NivelBot, 2> niveles = {NivelBot::libro, NivelBot::libro},
+                        Experto::Ajustes ajustes = {});
   MesaSimulada(const MesaSimulada&) = delete;
   MesaSimulada& operator=(const MesaSimulada&) = delete;
 
@@ -63,6 +67,10 @@ class MesaSimulada final : public AnfitrionBots {
   void Jugar(Juego::EstadoJuego& juego, RegistroJuego& registro);
 
   Bot& bot(int seat) { return *bots_[seat]; }
+
+  // Called after every decision of a seat (a bid or a turn) with the thread's CPU time it
+  // took, when set: for measuring the players.
+  std::function<void(int seat, bool apuesta, double segundos)> alDecidir;
 
   // Answers of the bots.
   void FIFOCartaMandadaCliente(const CartaEchada& carta) override;
@@ -81,7 +89,7 @@ class MesaSimulada final : public AnfitrionBots {
   void Turno(int seat);
   void Fallo(const char* texto);
 
-  std::array<std::optional<Bot>, 4> bots_;
+  std::array<std::unique_ptr<Bot>, 4> bots_;
   Reglas::ListaFija<Pendiente, 4> pendientes_;
   bool desbordado_ = false;
 

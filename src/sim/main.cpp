@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUso =
     "usage: tapete-sim                      (JSON lines of games on stdin)\n"
-    "       tapete-sim --matches N [--seed S]\n";
+    "       tapete-sim --matches N [--seed S] [--rojo libro|experto] [--azul libro|experto]\n";
 
 template <class T>
 bool Numero(std::string_view s, T& out) {
@@ -26,8 +26,8 @@ bool Numero(std::string_view s, T& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-int Lineas() {
-  tapete::sim::MesaSimulada mesa;
+int Lineas(std::array<tapete::NivelBot, 2> niveles) {
+  tapete::sim::MesaSimulada mesa(niveles);
   tapete::sim::EntradaJuego entrada;
   tapete::sim::RegistroJuego registro;
   std::string linea;
@@ -53,8 +53,8 @@ int Lineas() {
   return fallos ? 1 : 0;
 }
 
-int Partidas(long partidas, std::uint64_t semilla) {
-  tapete::sim::MesaSimulada mesa;
+int Partidas(long partidas, std::uint64_t semilla, std::array<tapete::NivelBot, 2> niveles) {
+  tapete::sim::MesaSimulada mesa(niveles);
   tapete::sim::Resumen resumen;
   Reglas::AzarSemilla azar(semilla);
   for (long i = 0; i < partidas; ++i) {
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
 
   long partidas = -1;
   std::uint64_t semilla = 1;
+  std::array<tapete::NivelBot, 2> niveles{tapete::NivelBot::libro, tapete::NivelBot::libro};
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     const bool hayValor = i + 1 < argc;
@@ -90,16 +91,19 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--seed" && hayValor && Numero(argv[i + 1], semilla)) {
       ++i;
+    } else if ((a == "--rojo" || a == "--azul") && hayValor && tapete::NivelDeNombre(argv[i + 1])) {
+      niveles[a == "--rojo" ? 0 : 1] = *tapete::NivelDeNombre(argv[i + 1]);
+      ++i;
     } else if (a == "--help" || a == "-h") {
       std::cout << kUso;
       return 0;
     } else {
       std::cerr << "tapete-sim: bad argument: " << a
-                << (hayValor && (a == "--matches" || a == "--seed") ? std::string(" ") + argv[i + 1] : "")
+                << (hayValor && (a == "--matches" || a == "--seed" || a == "--rojo" || a == "--azul") ? std::string(" ") + argv[i + 1] : "")
                 << "\n" << kUso;
       return 2;
     }
   }
-  if (partidas >= 0) return Partidas(partidas, semilla);
-  return Lineas();
+  if (partidas >= 0) return Partidas(partidas, semilla, niveles);
+  return Lineas(niveles);
 }
