@@ -46,3 +46,20 @@ set(expected [=[{"matches":300,"match_wins":{"Rojo":149,"Azul":151},"games":3778
 if(NOT rc EQUAL 0 OR NOT summary STREQUAL expected)
   message(FATAL_ERROR "seeded matches changed (status ${rc}):\n${summary}")
 endif()
+
+# The level options: the book named for both teams is the default; the expert replays.
+execute_process(COMMAND ${SIM} --matches 300 --seed 9 --rojo libro --azul libro
+                OUTPUT_VARIABLE libro RESULT_VARIABLE rc)
+string(STRIP "${libro}" libro)
+if(NOT rc EQUAL 0 OR NOT libro STREQUAL expected)
+  message(FATAL_ERROR "--rojo libro --azul libro is not the default (status ${rc}):\n${libro}")
+endif()
+execute_process(COMMAND ${SIM} --matches 2 --seed 4 --azul experto OUTPUT_VARIABLE e1 RESULT_VARIABLE rc1)
+execute_process(COMMAND ${SIM} --matches 2 --seed 4 --azul experto OUTPUT_VARIABLE e2 RESULT_VARIABLE rc2)
+if(NOT rc1 EQUAL 0 OR NOT e1 STREQUAL e2 OR NOT e1 MATCHES "^\\{\"matches\":2,")
+  message(FATAL_ERROR "--azul experto: ${rc1} ${rc2}\n${e1}\n${e2}")
+endif()
+execute_process(COMMAND ${SIM} --matches 1 --rojo sabio ERROR_VARIABLE bad RESULT_VARIABLE rc3)
+if(NOT rc3 EQUAL 2 OR NOT bad MATCHES "bad argument: --rojo sabio")
+  message(FATAL_ERROR "bad level: ${rc3} ${bad}")
+endif()
