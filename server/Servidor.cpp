@@ -250,15 +250,26 @@ void Servidor::ChangeNick(Jugador& j, const Json& p) {
   auto r = LeerRegistroJugador(p, "ChangeNick");
   if (!r) return;
   auto nick = NickValido(r->name);
+  // The nick editor's record carries the avatar chosen with the nick: an allowed one is kept with it.
+  auto avatar = parseWholeNumber(r->idavatar);
+  if (avatar && *avatar == j.datos.idavatar) avatar.reset();
+  if (avatar && !avatarPermitido(*avatar, j.datos.puntos)) {
+    logLine("ChangeNick of " + j.datos.nick + ": avatar \"" + r->idavatar + "\" is not allowed with " +
+            std::to_string(j.datos.puntos) + " points; the nick alone is changed");
+    avatar.reset();
+  }
   bool ok = false;
   if (!nick) {
     logLine("ChangeNick of " + j.datos.nick + ": not a usable nick");
-  } else if (auto s = store_.changeNick(j.datos.id, *nick); !s) {
+  } else if (auto s = avatar ? store_.changeNickAndAvatar(j.datos.id, *nick, *avatar)
+                             : store_.changeNick(j.datos.id, *nick);
+             !s) {
     logLine("ChangeNick of " + j.datos.nick + ": " + s.failure().message);
   } else {
     ok = true;
     logLine("player " + j.datos.nick + " is now " + *nick);
     j.datos.nick = *nick;
+    if (avatar) j.datos.idavatar = *avatar;
   }
   if (j.conexion) socket_.emit(j.conexion, ok ? "ChangeNickOK" : "ChangeNickError");
   if (ok && j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));

@@ -33,14 +33,14 @@ public:
 
     StoreStatus changeNick(std::string_view id, std::string_view nick) override {
         std::lock_guard lock(mutex_);
-        auto it = players_.find(id);
-        if (it == players_.end()) return unknownPlayer();
-        const std::string key = nickKey(nick);
-        if (auto holder = nicks_.find(key); holder != nicks_.end() && holder->second != it->first) return nickTaken();
-        nicks_.erase(nickKey(it->second.player.nick));
-        nicks_.insert_or_assign(key, it->first);
-        it->second.player.nick = std::string(nick);
-        return Done{};
+        return changeNickLocked(id, nick);
+    }
+
+    StoreStatus changeNickAndAvatar(std::string_view id, std::string_view nick, std::int32_t idavatar) override {
+        std::lock_guard lock(mutex_);
+        auto s = changeNickLocked(id, nick);
+        if (s) players_.find(id)->second.player.idavatar = idavatar;
+        return s;
     }
 
     StoreStatus changeAvatar(std::string_view id, std::int32_t idavatar) override {
@@ -134,6 +134,18 @@ private:
 
     WinnerLine line(const std::string& month, const std::string& id) const {
         return {id, players_.find(id)->second.player.nick, month};
+    }
+
+    // With mutex_ held.
+    StoreStatus changeNickLocked(std::string_view id, std::string_view nick) {
+        auto it = players_.find(id);
+        if (it == players_.end()) return unknownPlayer();
+        const std::string key = nickKey(nick);
+        if (auto holder = nicks_.find(key); holder != nicks_.end() && holder->second != it->first) return nickTaken();
+        nicks_.erase(nickKey(it->second.player.nick));
+        nicks_.insert_or_assign(key, it->first);
+        it->second.player.nick = std::string(nick);
+        return Done{};
     }
 
     std::mutex mutex_;

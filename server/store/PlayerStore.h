@@ -113,6 +113,8 @@ public:
     virtual StoreResult<StoredPlayer> verifyPlayer(std::string_view id, std::string_view token) = 0;
     // Keeping one's own nick, or changing only its letter case, is allowed.
     virtual StoreStatus changeNick(std::string_view id, std::string_view nick) = 0;
+    // The nick (as changeNick) and the avatar in one write: both change, or neither.
+    virtual StoreStatus changeNickAndAvatar(std::string_view id, std::string_view nick, std::int32_t idavatar) = 0;
     virtual StoreStatus changeAvatar(std::string_view id, std::int32_t idavatar) = 0;
     virtual StoreStatus changeVoz(std::string_view id, std::int32_t voz) = 0;
     // Adds `points` (>= 0) to the player's total and to `month`, in one transaction;

@@ -139,6 +139,17 @@ public:
         return Done{};
     }
 
+    StoreStatus changeNickAndAvatar(std::string_view id, std::string_view nick, std::int32_t idavatar) override {
+        std::lock_guard lock(mutex_);
+        bool taken = false;
+        auto r = run("UPDATE players SET nick = $1, nick_key = $2, idavatar = $3::integer WHERE id = $4",
+                     {std::string(nick), nickKey(nick), std::to_string(idavatar), std::string(id)}, &taken);
+        if (taken) return nickTaken();
+        if (!r) return r.failure();
+        if (affected(*r) == 0) return unknownPlayer();
+        return Done{};
+    }
+
     StoreStatus changeAvatar(std::string_view id, std::int32_t idavatar) override {
         return setColumn("UPDATE players SET idavatar = $1 WHERE id = $2", id, idavatar);
     }

@@ -122,6 +122,16 @@ public:
         return Done{};
     }
 
+    StoreStatus changeNickAndAvatar(std::string_view id, std::string_view nick, std::int32_t idavatar) override {
+        std::lock_guard lock(mutex_);
+        auto q = query("UPDATE players SET nick = ?, nick_key = ?, idavatar = ? WHERE id = ?");
+        if (!q) return failed();
+        q->text(nick).text(nickKey(nick)).integer(idavatar).text(id);
+        if (q->step() != SQLITE_DONE) return isUniqueViolation() ? nickTaken() : failed();
+        if (q->changes() == 0) return unknownPlayer();
+        return Done{};
+    }
+
     StoreStatus changeAvatar(std::string_view id, std::int32_t idavatar) override {
         return setColumn("UPDATE players SET idavatar = ? WHERE id = ?", id, idavatar);
     }

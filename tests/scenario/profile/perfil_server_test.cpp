@@ -229,10 +229,17 @@ TEST(EditorNickServidor, ArrowsStayInTheSetAndCancelPutsBackNickAndAvatar) {
     lobby_test::fs::remove_all(dir);
 }
 
-TEST(EditorNickServidor, GuardarStoresTheAvatarAndSendsTheRecord) {
-    prueba::Servidor servidor;
+TEST(EditorNickServidor, GuardarStoresTheAvatarAndSendsTheRecordWhichTheServerKeepsWithTheNick) {
+    const path dir = carpetaNueva("tapete-guardar-db-");
+    const std::string db = (dir / "server.db").string();
+    Identidad yo;
+    {
+        Almacen almacen(db);
+        yo = almacen.jugador("Guardado");
+    }
+    prueba::Servidor servidor({}, db);
     ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
-    App app(servidor);
+    App app(servidor, yo);
     ASSERT_TRUE(app.listo);
     ASSERT_TRUE(app.a->click("CanvasMain(Clone)/Menu/Perfil"));
     ASSERT_TRUE(app.a->stepUntil([&] { return app.a->shown("CanvasNick(Clone)/EditarNick"); }));
@@ -246,6 +253,14 @@ TEST(EditorNickServidor, GuardarStoresTheAvatarAndSendsTheRecord) {
     ASSERT_TRUE(app.a->stepUntil([&] { return app.a->shown("CanvasMain(Clone)/Menu/Perfil"); }));
     EXPECT_EQ(app.guardado("idavatar"), "13");
     EXPECT_EQ(app.enviados("ChangeNick").back()["idavatar"], "13");
+    EXPECT_TRUE(servidor.log().esperar("player Guardado is now Guardado")) << servidor.log().texto();
+    servidor.parar();
+    Almacen almacen(db);
+    auto kept = almacen->verifyPlayer(yo.id, yo.token);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->nick, "Guardado");
+    EXPECT_EQ(kept->idavatar, 13);
+    lobby_test::fs::remove_all(dir);
 }
 
 // Monthly ranking: the server's order, whole points, the player's own line highlighted, and the

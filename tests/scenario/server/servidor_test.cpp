@@ -128,31 +128,38 @@ TEST_F(ServidorReal, NickRules) {
   auto b = Identificar(c, "b", s);
   ASSERT_TRUE(a && b);
 
+  // The record's "idavatar" is the avatar chosen with the nick: kept with an accepted nick when
+  // the player's points allow it (a new player: below 24).
   struct Caso {
     std::string nick;
+    std::string idavatar;
     bool ok;
-    std::string queda;  // the nick afterwards
+    std::string queda;     // the nick afterwards
+    int avatarQueda;       // the avatar afterwards
   };
   const std::vector<Caso> casos{
-      {"", false, a->name},
-      {"    ", false, a->name},
-      {"12345678901234567", false, a->name},       // 17 characters
-      {"Uno\tDos", false, a->name},                  // a control character
-      {b->name, false, a->name},                     // taken by another player
-      {"  Pepa la Grande ", true, "Pepa la Grande"},  // trimmed
-      {"1234567890123456", true, "1234567890123456"}, // 16 characters
-      {"ÁngelesÑoño", true, "ÁngelesÑoño"},
+      {"", "-1", false, a->name, -1},
+      {"    ", "5", false, a->name, -1},                    // a refused nick takes no avatar
+      {"12345678901234567", "-1", false, a->name, -1},       // 17 characters
+      {"Uno\tDos", "-1", false, a->name, -1},                  // a control character
+      {b->name, "7", false, a->name, -1},                     // taken by another player
+      {"  Pepa la Grande ", "13", true, "Pepa la Grande", 13},  // trimmed; the avatar with it
+      {"1234567890123456", "24", true, "1234567890123456", 13}, // 16 characters; 24 is not allowed
+      {"ÁngelesÑoño", "siete", true, "ÁngelesÑoño", 13},
+      {"ÁngelesÑoño", "-1", true, "ÁngelesÑoño", -1},
   };
   for (const Caso& k : casos) {
     tapete::DataPlayer d;
     d.id = a->id;
     d.name = k.nick;
+    d.idavatar = k.idavatar;
     c.emitir("a", "ChangeNick", Registro(d));
     const std::string respuesta = k.ok ? "ChangeNickOK" : "ChangeNickError";
     ASSERT_TRUE(c.esperar("a", respuesta)) << "\"" << k.nick << "\" wanted " << respuesta;
     c.emitir("a", "PlayerData", RegistroIdentidad(a->id, a->token));
     auto ahora = GameOnLine::ReadSincronizarDatos(*c.esperar("a", "SincronizarDatos"));
     EXPECT_EQ(ahora->name, k.queda) << "\"" << k.nick << "\"";
+    EXPECT_EQ(ahora->idavatar, k.avatarQueda) << "\"" << k.nick << "\" " << k.idavatar;
   }
 }
 

@@ -163,6 +163,25 @@ TYPED_TEST(PlayerStoreTest, AvatarAndVozAreKept) {
     EXPECT_EQ(this->store->changeVoz("nobody", 1).error(), StoreError::unknownPlayer);
 }
 
+TYPED_TEST(PlayerStoreTest, ANickAndItsAvatarChangeTogetherOrNotAtAll) {
+    auto pepe = this->named("Pepe");
+    auto me = this->create();
+    ASSERT_TRUE(this->store->changeAvatar(me.player.id, 5).ok());
+    ASSERT_TRUE(this->store->changeNickAndAvatar(me.player.id, "Lola", 13).ok());
+    EXPECT_EQ(this->verified(me).nick, "Lola");
+    EXPECT_EQ(this->verified(me).idavatar, 13);
+    // A taken nick keeps both as they were.
+    EXPECT_EQ(this->store->changeNickAndAvatar(me.player.id, "PEPE", 20).error(), StoreError::nickTaken);
+    EXPECT_EQ(this->verified(me).nick, "Lola");
+    EXPECT_EQ(this->verified(me).idavatar, 13);
+    EXPECT_EQ(this->verified(pepe).nick, "Pepe");
+    // Its own nick again, with another avatar.
+    ASSERT_TRUE(this->store->changeNickAndAvatar(me.player.id, "lola", -1).ok());
+    EXPECT_EQ(this->verified(me).nick, "lola");
+    EXPECT_EQ(this->verified(me).idavatar, -1);
+    EXPECT_EQ(this->store->changeNickAndAvatar("nobody", "Nadie", 1).error(), StoreError::unknownPlayer);
+}
+
 TYPED_TEST(PlayerStoreTest, MatchPointsAddToTotalAndToTheirMonth) {
     auto p = this->create();
     auto q = this->create();
