@@ -65,6 +65,17 @@ std::string SinOwn(std::string_view nombre) {
 
 int Asiento(int s) { return ((s % 4) + 4) % 4; }
 
+// "jugadores" as the table knows them before any roster came: the local seat, the rest free. The
+// server drops a "LevantarBots" without one.
+Json SoloYo(const DataPlayer& yo) {
+    Json j = Json::object();
+    for (int s = 0; s < 4; ++s)
+        j[std::to_string(s)] = s == Asiento(yo.myposicion)
+                                   ? Json{{"name", yo.name}, {"type", "person"}, {"idavatar", yo.idavatar}, {"voz", yo.voz}}
+                                   : Json(0);
+    return j;
+}
+
 // The whole seconds left of a wait, as the countdowns show them.
 int SegundosRestantes(double largo, double inicio, double ahora) {
     return static_cast<int>(largo) - static_cast<int>(std::trunc(ahora - inicio));
@@ -211,10 +222,7 @@ void GameController::update() {
             if (vista_->noticias() != texto) vista_->SetNoticias(texto);
         }
         if (ahora > timestart + tiempoesperaempezarjugar) {
-            if (jugadores.is_null())
-                Enviar("LevantarBots");
-            else
-                Enviar("LevantarBots", jugadores);
+            Enviar("LevantarBots", jugadores.is_null() ? SoloYo(yo) : jugadores);
             jugando = true;
         }
     }

@@ -364,6 +364,17 @@ TEST(MesaOnline, TheStartWaitCountsDownAndAsksForBotsWithTheRosterAsReceived) {
     EXPECT_TRUE(m.gc()->jugando);
 }
 
+TEST(MesaOnline, WithNoRosterReceivedTheAskForBotsCarriesTheLocalSeatAndTheOthersFree) {
+    Mesa m(1);
+    ASSERT_TRUE(m.esperaRecibido("PlayerMesa"));
+    // The join answer's roster cannot be read: the table has no roster of its own.
+    m.server.emit("UnidoMesa", {{"cod", "0"}, {"message", "sin lista"}});
+    ASSERT_TRUE(m.esperaRecibido("LevantarBots"));
+    const Json enviado = m.recibido("LevantarBots");
+    const Json yo = m.recibido("PlayerMesa");
+    EXPECT_EQ(enviado, Jugadores(Libre(), Persona("Yo", yo["voz"], yo["idavatar"]), Libre(), Libre()));
+}
+
 TEST(MesaOnline, AReconnectionRebuildsHandsPilesTrickContractAndTurn) {
     Mesa m(0);
     ASSERT_TRUE(m.esperaRecibido("PlayerMesa"));
