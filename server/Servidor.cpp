@@ -387,7 +387,7 @@ void Servidor::Chat(Jugador& j, const Json& p) {
     logLine("MensajeChat of " + j.datos.nick + ": more than 5 in 5 s, dropped");
     return;
   }
-  const Json fuera = JsonChat(j.datos.nick, CortarTexto(m->mensaje, kMaxChat));
+  const Json fuera = JsonChat(j.datos.nick, CortarTexto(m->mensaje, GameOnLine::kLargoMensajeChat));
   for (const std::string& otro : mesas_[static_cast<std::size_t>(j.mesa)]->Personas())
     EnviarA(otro, otro == j.datos.id ? "own MensajeChat" : "MensajeChat", fuera);
 }

@@ -28,7 +28,6 @@
 namespace tapete::server {
 
 inline constexpr int kNumeroMesas = 35;
-inline constexpr std::size_t kMaxChat = 200;
 inline constexpr int kMaxNick = 16;
 
 class Servidor final : public SalidaMesa {

@@ -6,6 +6,7 @@
 #include "CanvasMain/MenuStyle.h"
 #include "GameOnLine/AutoplayOnline.h"
 #include "GameOnLine/GameController.h"
+#include "GameOnLine/Registros.h"
 #include "MensajeChat/MensajeChat.h"
 #include "Scripts/PiezasMesa.h"
 #include "Scripts/VistaMesa.h"
@@ -132,7 +133,7 @@ void chatMesa(Node& root, GameController& gc) {
         Node& entrada = nodo(caja, "inputchat", {955, 398}, {270, 44});
         entrada.setPanel(kCrema);
         auto& campo = entrada.addBehaviour<engine::TextField>();
-        campo.setCharacterLimit(120);
+        campo.setCharacterLimit(GameOnLine::kLargoMensajeChat);
         if (Node* t = entrada.findChild("Text"))
             if (auto* tx = t->text()) {
                 tx->setColor(kTinta);

@@ -2,6 +2,7 @@
 // Records sent to the game server (and read back by it), as plain values. Their wire
 // form is in RegistrosJson.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,10 @@ struct Cante {
   std::int32_t valor = 0;  // 20 or 40
   bool operator==(const Cante&) const = default;
 };
+
+// The longest chat message the server relays, in 16-bit units (a longer one is cut); the chat
+// input takes as many.
+inline constexpr std::size_t kLargoMensajeChat = 200;
 
 // A chat message.
 struct MiMensajeChat {

@@ -222,7 +222,7 @@ TEST(MesaOnlineServidor, FourAppsAtOneTablePlayAWholeMatchWithEachOther) {
     }
 }
 
-TEST(MesaOnlineServidor, ChatBetweenTwoAppsCarriesTheServersNameForTheSender) {
+TEST(MesaOnlineServidor, ChatBetweenTwoAppsCarriesTheServersNameAndAllTheInputTakes) {
     prueba::Servidor servidor;
     ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
     Cliente a(ws(servidor), false, "chatA");
@@ -240,6 +240,17 @@ TEST(MesaOnlineServidor, ChatBetweenTwoAppsCarriesTheServersNameForTheSender) {
     ASSERT_TRUE(pasos({&a, &b}, [&] { return a.texto("textochatpresento") == linea; }, 10s))
         << "the sender sees its message when the server sends it back";
     EXPECT_EQ(b.texto("boxchat"), linea + "\n");
+
+    // The input takes as much as the server relays, and no more: what goes out comes back whole.
+    std::string largo;
+    for (int i = 0; i < 250; ++i) largo += "á";
+    campo->setText(largo);
+    const std::string tomado = campo->text();
+    EXPECT_EQ(tomado.size(), 2 * GameOnLine::kLargoMensajeChat) << "one 16-bit unit, two bytes each";
+    a.gc()->NewMensajeChat();
+    const std::string entero = "<b>" + a.nick() + ":</b> " + tomado;
+    ASSERT_TRUE(pasos({&a, &b}, [&] { return b.texto("textochatpresento") == entero; }, 10s))
+        << b.texto("textochatpresento");
 }
 
 // The server's events for the seat, still queued behind the turn the app shows.
