@@ -1,4 +1,4 @@
-// Encode and decode of a typical "DatosPartida" (sent once per game) and
+// Encode and decode of a typical "DatosPartida" (sent once per game to each person) and
 // "CartaMandadaCliente" (sent 20 times per game to each of four players):
 // Engine.IO + Socket.IO framing, JSON, and the record reader.
 #include <benchmark/benchmark.h>
@@ -15,9 +15,15 @@ Json DatosPartida() {
   static const char* palos[] = {"oros", "copas", "espadas", "bastos"};
   static const std::pair<const char*, int> figuras[] = {
       {"as", 11}, {"tres", 10}, {"sota", 2}, {"caballo", 3}, {"rey", 4}};
+  // As seat 0 gets it with mano 2: its own five (slots 2, 6, ... 18) and the trump, the rest hidden.
   Json cartas = Json::array();
   for (auto p : palos)
-    for (auto [f, v] : figuras) cartas.push_back(Json{{"palo", p}, {"figura", f}, {"valor", v}});
+    for (auto [f, v] : figuras) {
+      const int i = static_cast<int>(cartas.size());
+      const bool vista = (i + 2) % 4 == 0 || i == 19;
+      cartas.push_back(vista ? Json{{"palo", p}, {"figura", f}, {"valor", v}}
+                             : Json{{"palo", ""}, {"figura", ""}, {"valor", 0}});
+    }
   Json jugadores = Json::object();
   const char* names[] = {"Ana", "Bot Paco", "Luis", "Bot Lola"};
   for (int s = 0; s < 4; ++s)

@@ -91,6 +91,17 @@ inline Json CartasDe(const Reglas::Baraja& b, int mano, int asiento) {
     return cartas;
 }
 
+// "DatosReconectarPartida" of a game past its bidding, at the four seats of Cuatro(): the game's
+// "juego" and the seat whose turn it is.
+inline Json Reconexion(const Reglas::Baraja& b, int mano, Json juego, int turno) {
+    Json msg = DatosPartida(b, mano);
+    msg["njugadores"] = 4;
+    msg["apostando"] = false;
+    msg["ultimojugadorrecibetokenjugar"] = turno;
+    msg["juego"] = std::move(juego);
+    return {{"message", std::move(msg)}};
+}
+
 struct Mesa {
     ServidorGuion server;
     fs::path dataDir = freshDir();

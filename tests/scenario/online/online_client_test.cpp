@@ -394,12 +394,7 @@ TEST(MesaOnline, AReconnectionRebuildsHandsPilesTrickContractAndTurn) {
                                        {{"palo", "copas"}, {"figura", "cantar"}, {"valor", 20}, {"jugador", 1}}});
     Json enMesa = Entrada(b[5]);  // seat 1 leads the second trick
     juego["cartasmano"] = Json::array({enMesa});
-    Json msg = DatosPartida(b, 0);
-    msg["njugadores"] = 4;
-    msg["apostando"] = false;
-    msg["ultimojugadorrecibetokenjugar"] = 3;
-    msg["juego"] = juego;
-    m.server.emit("DatosReconectarPartida", {{"message", msg}});
+    m.server.emit("DatosReconectarPartida", Reconexion(b, 0, juego, 3));
     ASSERT_TRUE(m.stepUntil([&] { return m.gc()->vivo && !m.gc()->runevent && m.gc()->fifoevent.empty(); }));
     GameController& gc = *m.gc();
     EXPECT_TRUE(gc.jugando);
@@ -485,12 +480,7 @@ TEST(MesaOnline, AReconnectionWithHiddenCardsFacesThePlayedOnesInPilesAndTrick) 
     Json juego = {{"cartas", CartasDe(b, 0, 0)}, {"apuesta", 1},
                   {"cartasrojo", Json::array({jugada(0), jugada(1), jugada(2), jugada(3)})},
                   {"cartasazul", Json::array()}, {"cartasmano", Json::array({jugada(5)})}};
-    Json msg = DatosPartida(b, 0);
-    msg["njugadores"] = 4;
-    msg["apostando"] = false;
-    msg["ultimojugadorrecibetokenjugar"] = 2;
-    msg["juego"] = juego;
-    m.server.emit("DatosReconectarPartida", {{"message", msg}});
+    m.server.emit("DatosReconectarPartida", Reconexion(b, 0, juego, 2));
     ASSERT_TRUE(m.stepUntil([&] { return m.gc() && m.gc()->vivo && !m.gc()->runevent && m.gc()->fifoevent.empty(); }));
     GameController& gc = *m.gc();
     EXPECT_EQ(gc.mycards.size(), 4u);
