@@ -166,7 +166,7 @@ TEST(ManosOcultas, NoAppIsSentACardOfAnotherHandBeforeItIsPlayedInAWholeMatch) {
     }
     // Each app quits after its match; every output is read meanwhile, so no pipe fills up.
     std::array<std::optional<int>, 4> fin;
-    const auto hasta = prueba::Reloj::now() + 150s;
+    const auto hasta = prueba::Reloj::now() + 80s;  // inside the test's own time limit
     while (prueba::Reloj::now() < hasta && !(fin[0] && fin[1] && fin[2] && fin[3])) {
         for (int s = 0; s < 4; ++s)
             if (!fin[s]) fin[s] = apps[s]->esperarFin(50ms);
