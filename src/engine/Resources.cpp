@@ -15,7 +15,15 @@ Vec2 SheetInfo::spriteSize(int index) const {
   return {sprites[static_cast<std::size_t>(index)].w, sprites[static_cast<std::size_t>(index)].h};
 }
 
-Resources::Resources() : root_(executableDirectory() / "assets") {}
+Resources::Resources() : root_(assetRootFor(executableDirectory())) {}
+
+fs::path Resources::assetRootFor(const fs::path& exeDir) {
+  const fs::path beside = exeDir / "assets";
+  const fs::path installed = exeDir.parent_path() / "share" / "tapete" / "assets";
+  std::error_code ec;
+  if (!fs::is_directory(beside, ec) && fs::is_directory(installed, ec)) return installed;
+  return beside;
+}
 
 fs::path Resources::executableDirectory() {
   std::error_code ec;

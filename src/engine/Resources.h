@@ -27,7 +27,7 @@ struct SheetInfo {
 // null and one log line. Tests may register sheets in memory with addSheet.
 class Resources {
  public:
-  Resources();  // root = "<directory of the running executable>/assets"
+  Resources();  // root = assetRootFor(executableDirectory())
 
   const std::filesystem::path& root() const { return root_; }
   void setRoot(std::filesystem::path root);  // forgets sheets read from the old root
@@ -40,6 +40,9 @@ class Resources {
   std::filesystem::path fontPath(bool bold) const;
 
   static std::filesystem::path executableDirectory();
+  // "<exe dir>/assets" in a build tree; "<exe dir>/../share/tapete/assets" once installed
+  // (bin/ and share/ under one prefix), when only that one exists.
+  static std::filesystem::path assetRootFor(const std::filesystem::path& exeDir);
 
  private:
   std::filesystem::path root_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +83,21 @@ TEST_F(AssetDir, AFakeSheetSurvivesAChangeOfRoot) {
 TEST(ResourcesRoot, DefaultsToAssetsBesideTheExecutable) {
   Resources r;
   EXPECT_EQ(r.root(), Resources::executableDirectory() / "assets");
+}
+
+TEST(ResourcesRoot, AnInstalledAppFindsItsAssetsUnderShare) {
+  const fs::path top = fs::temp_directory_path() / ("tapete-res-root-" + std::to_string(::getpid()));
+  fs::remove_all(top);
+  const fs::path bin = top / "usr" / "bin", share = top / "usr" / "share" / "tapete" / "assets";
+  fs::create_directories(bin);
+  // Nothing either side: the build-tree place, so the log names where assets were looked for.
+  EXPECT_EQ(Resources::assetRootFor(bin), bin / "assets");
+  fs::create_directories(share);
+  EXPECT_EQ(Resources::assetRootFor(bin), share);
+  // A build tree's own folder wins over an installed copy.
+  fs::create_directories(bin / "assets");
+  EXPECT_EQ(Resources::assetRootFor(bin), bin / "assets");
+  fs::remove_all(top);
 }
 
 // A sound object as the table makes them: a template with the clip, removing itself later.
