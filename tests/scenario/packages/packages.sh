@@ -25,6 +25,12 @@ dpkg-deb -f "$APP" Depends | grep -q 'fonts-dejavu-core' || fail "tapete does no
 dpkg-deb -f "$SERVER" Depends | grep -q 'libpq5' || fail "tapete-server does not depend on libpq: $(dpkg-deb -f "$SERVER" Depends)"
 dpkg-deb -f "$SERVER" Depends | grep -q 'adduser' || fail "tapete-server does not depend on adduser"
 
+# The server's user is made, and its unit enabled, by its maintainer scripts.
+for script in postinst prerm postrm conffiles; do
+  dpkg-deb -I "$SERVER" "$script" > /dev/null 2>&1 || fail "tapete-server has no $script"
+done
+dpkg-deb -I "$SERVER" postinst | grep -q 'adduser --system' || fail "the postinst makes no system user"
+
 for deb in "$APP" "$SERVER"; do
   lintian --fail-on error --allow-root --tag-display-limit 0 "$deb" > "$WORK/lintian.log" 2>&1
   rc=$?
