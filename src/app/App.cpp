@@ -53,7 +53,9 @@ App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     world_->clock().setSpeed(options_.speed);
     platform::AppServices::install(*world_, *store_, clock_, random_, options_).setStoreLink(&storeLink_);
     // Before any screen: the shared connection, then its supervisor, which opens the main menu.
-    auto& socketio = SocketIO::install(*world_, options_.server);
+    auto clientOptions = SocketIO::defaultOptions();
+    clientOptions.caFile = options_.caFile.string();
+    auto& socketio = SocketIO::install(*world_, options_.server, clientOptions);
     socketio.traceTo(AutoplaySesion::install(*world_, options_).trace());
     CameraMain::install(*world_).CanvasMain = PantallaInicial(options_, *store_, random_, clock_, kFirstScreen);
     // With the supervisor, the ads controller; this desktop build serves no ads, only house ads.

@@ -23,14 +23,18 @@ std::optional<double> parseSpeed(std::string_view v) {
     return x;
 }
 
-// ws://HOST:PORT, with an optional trailing "/".
+// ws://HOST:PORT or wss://HOST[:PORT] (443 by default), with an optional trailing "/".
 bool parseServer(std::string v, LaunchOptions& o) {
     const std::string full = v;
-    constexpr std::string_view scheme = "ws://";
-    if (!v.starts_with(scheme)) return false;
-    v.erase(0, scheme.size());
+    const bool tls = v.starts_with("wss://");
+    if (!tls && !v.starts_with("ws://")) return false;
+    v.erase(0, tls ? 6 : 5);
     if (v.ends_with('/')) v.pop_back();
-    const auto colon = v.rfind(':');
+    auto colon = v.rfind(':');
+    if (tls && (colon == std::string::npos || v.ends_with(']'))) {
+        v += ":443";
+        colon = v.rfind(':');
+    }
     if (colon == std::string::npos || colon == 0) return false;
     const std::string host = v.substr(0, colon);
     if (host.find_first_of("/?#@ ") != std::string::npos) return false;
@@ -78,7 +82,10 @@ std::string launchUsage(std::string_view program) {
     std::string p(program);
     return "Usage: " + p +
            " [options]\n"
-           "  --server ws://HOST:PORT   game server (default ws://127.0.0.1:3000)\n"
+           "  --server ws://HOST:PORT   game server (default ws://127.0.0.1:3000);\n"
+           "           wss://HOST[:PORT]  over TLS, its certificate checked\n"
+           "  --ca-file FILE            the CAs (PEM) a wss:// server's certificate must come from\n"
+           "                            (default: the system's CA store)\n"
            "  --data-dir DIR            where settings are kept (default $XDG_DATA_HOME/tapete,\n"
            "                            else ~/.local/share/tapete)\n"
            "  --headless                run without a window, 60 frames per real second\n"
@@ -131,12 +138,16 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
         }
         const bool known = name == "--server" || name == "--data-dir" || name == "--speed" || name == "--start" ||
                            name == "--matches" || name == "--frames" || name == "--trace" || name == "--script" || name == "--replay" ||
-                           name == "--size";
+                           name == "--size" || name == "--ca-file";
         if (!known) return fail("unknown option: " + args[i]);
         auto v = value();
         if (!v) return fail(name + " needs a value");
         if (name == "--server") {
-            if (!parseServer(*v, o)) return fail("--server wants ws://HOST:PORT (port 1-65535), got: " + *v);
+            if (!parseServer(*v, o))
+                return fail("--server wants ws://HOST:PORT or wss://HOST[:PORT] (port 1-65535), got: " + *v);
+        } else if (name == "--ca-file") {
+            if (v->empty()) return fail("--ca-file needs a file name");
+            o.caFile = *v;
         } else if (name == "--data-dir") {
             if (v->empty()) return fail("--data-dir needs a directory");
             o.dataDir = *v;

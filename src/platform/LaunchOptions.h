@@ -17,7 +17,8 @@ struct StartTarget {
 };
 
 struct LaunchOptions {
-    std::string server = "ws://127.0.0.1:3000";  // --server ws://HOST:PORT
+    std::string server = "ws://127.0.0.1:3000";  // --server ws://HOST:PORT | wss://HOST[:PORT]
+    std::filesystem::path caFile;                 // --ca-file FILE; empty: the system's CA store
     std::string serverHost = "127.0.0.1";
     std::uint16_t serverPort = 3000;
     std::filesystem::path dataDir;                // --data-dir; defaultDataDir() when not given

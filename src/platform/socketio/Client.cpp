@@ -8,9 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include "platform/Log.h"
 #include "platform/socketio/WsUrl.h"
@@ -18,6 +24,7 @@
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
 namespace tapete::sio {
@@ -126,6 +133,7 @@ class ClientCore : public std::enable_shared_from_this<ClientCore> {
   // strand only
   WsUrl url_;
   std::string urlText_;
+  std::shared_ptr<ssl::context> tls_;  // wss:// only
   std::shared_ptr<ClientSession> session_;
   bool sessionOpen_ = false;
   bool everOpened_ = false;
@@ -150,21 +158,47 @@ class ClientCore : public std::enable_shared_from_this<ClientCore> {
 };
 
 // One connection attempt and, when it opens, the connection itself.
-class ClientSession : public std::enable_shared_from_this<ClientSession> {
+class ClientSession {
  public:
-  ClientSession(std::shared_ptr<ClientCore> core, WsUrl url, std::uint64_t g)
-      : gen(g),
+  explicit ClientSession(std::uint64_t g) : gen(g) {}
+  virtual ~ClientSession() = default;
+  const std::uint64_t gen;
+  virtual void start() = 0;
+  virtual void send(std::string frame) = 0;
+  // The owner closes: no report.
+  virtual void stop() = 0;
+};
+
+using PlainStream = websocket::stream<beast::tcp_stream>;
+using TlsStream = websocket::stream<ssl::stream<beast::tcp_stream>>;
+
+// Why a TLS handshake failed, in words a person hosting a server can act on.
+std::string tlsFailure(SSL* ssl, const beast::error_code& ec) {
+  const long v = SSL_get_verify_result(ssl);
+  if (v != X509_V_OK)
+    return "TLS: the server's certificate is not trusted: " + std::string(X509_verify_cert_error_string(v));
+  return "TLS handshake: " + ec.message();
+}
+
+template <class Stream>
+class WsSession final : public ClientSession, public std::enable_shared_from_this<WsSession<Stream>> {
+  static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
+ public:
+  WsSession(std::shared_ptr<ClientCore> core, WsUrl url, std::uint64_t g, std::shared_ptr<ssl::context> tls)
+      : ClientSession(g),
         core_(std::move(core)),
         url_(std::move(url)),
+        tls_(std::move(tls)),
         resolver_(core_->strand),
-        ws_(core_->strand),
+        ws_(makeStream(core_->strand, tls_.get())),
         deadline_(core_->strand),
         pingTimer_(core_->strand),
         closeGuard_(core_->strand) {}
 
-  const std::uint64_t gen;
+  using std::enable_shared_from_this<WsSession<Stream>>::shared_from_this;
 
-  void start() {
+  void start() override {
     auto self = shared_from_this();
     deadline_.expires_after(core_->opt.connectTimeout);
     deadline_.async_wait([self](beast::error_code ec) {
@@ -176,20 +210,26 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
                             });
   }
 
-  void send(std::string frame) {
+  void send(std::string frame) override {
     if (phase_ == Phase::Ended) return;
     writes_.push_back(std::move(frame));
     if (!writing_ && phase_ >= Phase::WaitOpen) doWrite();
   }
 
-  // The owner closes: no report.
-  void stop() {
+  void stop() override {
     stopped_ = true;
     end("closed by the application", true);
   }
 
  private:
   enum class Phase { Resolving, Upgrading, WaitOpen, WaitConnect, Open, Ended };
+
+  static Stream makeStream(Strand& strand, ssl::context* tls) {
+    if constexpr (kTls)
+      return Stream(strand, *tls);
+    else
+      return Stream(strand);
+  }
 
   void onResolve(beast::error_code ec, tcp::resolver::results_type results) {
     if (phase_ == Phase::Ended) return;
@@ -206,6 +246,36 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     beast::get_lowest_layer(ws_).expires_never();
+    if constexpr (kTls) {
+      // The name is checked by OpenSSL during the handshake: an address against the
+      // certificate's IP entries, a name (also sent as SNI) against its DNS names.
+      SSL* ssl = ws_.next_layer().native_handle();
+      boost::system::error_code notIp;
+      net::ip::make_address(url_.host, notIp);
+      const bool named = notIp.failed();
+      X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+      X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+      const bool set = named ? SSL_set_tlsext_host_name(ssl, url_.host.c_str()) == 1 &&
+                                   X509_VERIFY_PARAM_set1_host(param, url_.host.c_str(), url_.host.size()) == 1
+                             : X509_VERIFY_PARAM_set1_ip_asc(param, url_.host.c_str()) == 1;
+      if (!set) return end("TLS: cannot check the certificate for " + url_.host, false);
+      auto self = shared_from_this();
+      ws_.next_layer().async_handshake(ssl::stream_base::client,
+                                       [self](beast::error_code ec) { self->onTlsHandshake(ec); });
+      return;
+    }
+    upgrade();
+  }
+
+  void onTlsHandshake(beast::error_code ec) {
+    if (phase_ == Phase::Ended) return;
+    if constexpr (kTls) {
+      if (ec) return end(tlsFailure(ws_.next_layer().native_handle(), ec), false);
+    }
+    upgrade();
+  }
+
+  void upgrade() {
     websocket::stream_base::timeout t{};
     t.handshake_timeout = core_->opt.connectTimeout;
     t.idle_timeout = websocket::stream_base::none();
@@ -361,8 +431,9 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
 
   std::shared_ptr<ClientCore> core_;
   WsUrl url_;
+  std::shared_ptr<ssl::context> tls_;  // outlives the stream that uses it
   tcp::resolver resolver_;
-  websocket::stream<beast::tcp_stream> ws_;
+  Stream ws_;
   net::steady_timer deadline_;
   net::steady_timer pingTimer_;
   net::steady_timer closeGuard_;
@@ -375,6 +446,24 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   Ms pingTimeout_{20000};
   std::uint64_t pingGen_ = 0;
 };
+
+// TLS 1.2 or later; the chain checked against the system's CA store or the given file.
+std::shared_ptr<ssl::context> makeTlsContext(const std::string& caFile, std::string* why) {
+  auto ctx = std::make_shared<ssl::context>(ssl::context::tls_client);
+  SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
+  ctx->set_verify_mode(ssl::verify_peer);
+  boost::system::error_code ec;
+  if (caFile.empty())
+    ctx->set_default_verify_paths(ec);
+  else
+    ctx->load_verify_file(caFile, ec);
+  if (ec) {
+    *why = caFile.empty() ? "cannot read the system's CA store: " + ec.message()
+                          : "cannot read the CA file " + caFile + ": " + ec.message();
+    return nullptr;
+  }
+  return ctx;
+}
 
 bool ClientCore::connect(std::string_view text) {
   std::string why;
@@ -390,9 +479,20 @@ bool ClientCore::connect(std::string_view text) {
       return false;
     }
   } while (!state.compare_exchange_weak(s, ClientState::Connecting));
+  std::shared_ptr<ssl::context> tls;
+  if (url->tls) {
+    std::string why;
+    tls = makeTlsContext(opt.caFile, &why);
+    if (!tls) {
+      logLine("socket.io: " + why);
+      state = ClientState::Failed;
+      return false;
+    }
+  }
   const std::uint64_t g = ++gen;
-  net::post(strand, [self = shared_from_this(), u = *url, t = std::string(text), g]() mutable {
+  net::post(strand, [self = shared_from_this(), u = *url, t = std::string(text), g, tls]() mutable {
     if (g != self->gen) return;
+    self->tls_ = std::move(tls);
     self->url_ = std::move(u);
     self->urlText_ = std::move(t);
     self->everOpened_ = false;
@@ -426,7 +526,10 @@ void ClientCore::sendOnStrand(std::string frame) {
 }
 
 void ClientCore::startAttempt(std::uint64_t g) {
-  session_ = std::make_shared<ClientSession>(shared_from_this(), url_, g);
+  if (url_.tls)
+    session_ = std::make_shared<WsSession<TlsStream>>(shared_from_this(), url_, g, tls_);
+  else
+    session_ = std::make_shared<WsSession<PlainStream>>(shared_from_this(), url_, g, nullptr);
   sessionOpen_ = false;
   session_->start();
 }

@@ -55,6 +55,9 @@ struct ClientOptions {
   std::chrono::milliseconds retryMax{30000};
   // Emits kept while not yet open; beyond that the oldest is dropped.
   std::size_t maxPending = 1000;
+  // wss://: the CAs (PEM) the server's chain must lead to; empty: the system's store.
+  // A chain or a name that does not check out fails the attempt, never falls back to ws://.
+  std::string caFile;
 };
 
 enum class ClientState : int { Idle, Connecting, Open, Failed, Closed };
@@ -74,8 +77,9 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  // Starts connecting to "ws://host:port". False (and a log line) for a bad
-  // address or when already connecting/open; the result comes as a report.
+  // Starts connecting to "ws://host:port" or "wss://host:port". False (and a
+  // log line) for a bad address, an unreadable CA file, or when already
+  // connecting/open; the result comes as a report.
   bool connect(std::string_view url);
   // Idempotent. Ends the connection or the pending attempts; raises no report.
   void close();

@@ -14,15 +14,18 @@ std::optional<WsUrl> parseWsUrl(std::string_view url, std::string* why) {
     if (why) *why = text;
     return std::nullopt;
   };
-  constexpr std::string_view scheme = "ws://";
-  if (url.substr(0, scheme.size()) != scheme) return fail("address must start with ws://");
-  std::string_view rest = url.substr(scheme.size());
+  constexpr std::string_view plain = "ws://", tls = "wss://";
+  const bool secure = url.substr(0, tls.size()) == tls;
+  if (!secure && url.substr(0, plain.size()) != plain) return fail("address must start with ws:// or wss://");
+  std::string_view rest = url.substr(secure ? tls.size() : plain.size());
   const std::size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
   std::string_view path = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
   if (path.find_first_of("?#") != std::string_view::npos) return fail("address must not carry a query");
 
   WsUrl out;
+  out.tls = secure;
+  if (secure) out.port = 443;
   std::string_view portText;
   if (!authority.empty() && authority.front() == '[') {
     const std::size_t close = authority.find(']');

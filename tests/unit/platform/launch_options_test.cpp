@@ -51,6 +51,22 @@ TEST(LaunchOptions, EveryOptionIsKept) {
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 360);
 
+    struct Seguro {
+        const char* url;
+        const char* host;
+        std::uint16_t port;
+    } const seguros[] = {{"wss://game.example.org", "game.example.org", 443},
+                         {"wss://game.example.org:8443/", "game.example.org", 8443},
+                         {"wss://[::1]", "[::1]", 443}};
+    for (const auto& c : seguros) {
+        auto w = parse({"--server", c.url, "--ca-file", "ca.pem"});
+        ASSERT_TRUE(w.options) << c.url << ": " << w.error;
+        EXPECT_EQ(w.options->server, c.url);
+        EXPECT_EQ(w.options->serverHost, c.host) << c.url;
+        EXPECT_EQ(w.options->serverPort, c.port) << c.url;
+        EXPECT_EQ(w.options->caFile, "ca.pem");
+    }
+
     auto bots = parse({"--start", "bots", "--start=bots"});
     ASSERT_TRUE(bots.options);
     EXPECT_EQ(bots.options->start.kind, StartTarget::Kind::bots);
@@ -68,6 +84,10 @@ TEST(LaunchOptions, BadValuesAreRefusedWithAMessage) {
         {{"--server", "ws://127.0.0.1"}, "--server"},
         {{"--server", "ws://127.0.0.1:70000"}, "--server"},
         {{"--server", "ws://:3000"}, "--server"},
+        {{"--server", "wss://:443"}, "--server"},
+        {{"--server", "wss://h:0"}, "--server"},
+        {{"--server", "https://h"}, "--server"},
+        {{"--ca-file", ""}, "--ca-file needs a file name"},
         {{"--server"}, "--server needs a value"},
         {{"--data-dir", "--headless"}, "--data-dir needs a value"},
         {{"--speed", "0"}, "--speed"},

@@ -350,13 +350,18 @@ TEST(WsUrl, ParsesServerAddresses) {
     std::string host;
     std::uint16_t port;
     std::string path;
+    bool tls = false;
   } cases[] = {
       {"ws://127.0.0.1:3000", true, "127.0.0.1", 3000, "/socket.io/"},
       {"ws://localhost:3000/", true, "localhost", 3000, "/socket.io/"},
       {"ws://localhost", true, "localhost", 80, "/socket.io/"},
       {"ws://[::1]:4000", true, "::1", 4000, "/socket.io/"},
       {"ws://h:1/game/io", true, "h", 1, "/game/io/"},
-      {"wss://h:1", false, "", 0, ""},
+      {"wss://h:1", true, "h", 1, "/socket.io/", true},
+      {"wss://game.example.org", true, "game.example.org", 443, "/socket.io/", true},
+      {"wss://[::1]/io", true, "::1", 443, "/io/", true},
+      {"wss:/h:1", false, "", 0, ""},
+      {"wss://:443", false, "", 0, ""},
       {"http://h:1", false, "", 0, ""},
       {"ws://:3000", false, "", 0, ""},
       {"ws://h:", false, "", 0, ""},
@@ -373,6 +378,7 @@ TEST(WsUrl, ParsesServerAddresses) {
     EXPECT_EQ(u->host, c.host) << c.url;
     EXPECT_EQ(u->port, c.port) << c.url;
     EXPECT_EQ(u->path, c.path) << c.url;
+    EXPECT_EQ(u->tls, c.tls) << c.url;
   }
   EXPECT_EQ(parseWsUrl("ws://[::1]:4000")->hostHeader(), "[::1]:4000");
   EXPECT_EQ(parseWsUrl("ws://127.0.0.1:3000")->hostHeader(), "127.0.0.1:3000");
