@@ -45,6 +45,9 @@ std::string Uso() {
          "  --background-time S     seconds an app may stay in the background, 0.1-86400 (default 60)\n"
          "  --max-per-address N     connections from one address, 1-1000000 (default 32)\n"
          "  --trace FILE            JSON lines of deals, bids, cards, songs, tricks, results\n"
+         "  --tls-cert FILE         serve wss://: the certificate chain (PEM), with --tls-key;\n"
+         "                          SIGHUP reads both again\n"
+         "  --tls-key FILE          the certificate's private key (PEM)\n"
          "  --help                  this text\n";
 }
 
@@ -86,6 +89,8 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
         },
         "a whole number 1-1000000"}},
       {"--trace", {[&](const std::string& v) { o.trace = v; return !v.empty(); }, "a file"}},
+      {"--tls-cert", {[&](const std::string& v) { o.tlsCert = v; return !v.empty(); }, "a PEM file"}},
+      {"--tls-key", {[&](const std::string& v) { o.tlsKey = v; return !v.empty(); }, "a PEM file"}},
   };
 
   ResultadoOpciones r;
@@ -116,6 +121,10 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
       r.error = nombre + ": \"" + *valor + "\" is not " + it->second.second;
       return r;
     }
+  }
+  if (o.tlsCert.empty() != o.tlsKey.empty()) {
+    r.error = o.tlsCert.empty() ? "--tls-key needs --tls-cert" : "--tls-cert needs --tls-key";
+    return r;
   }
   if (o.db.empty()) o.db = BaseDatosPorDefecto();
   r.opciones = o;

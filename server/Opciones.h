@@ -18,6 +18,8 @@ struct Opciones {
   double backgroundTime = 60;   // seconds in the background before the connection is closed
   std::string trace;            // --trace FILE; empty: none
   int maxPerAddress = 32;       // joined connections from one address
+  std::string tlsCert;          // --tls-cert FILE (PEM chain) with --tls-key: wss://; both empty: ws://
+  std::string tlsKey;           // --tls-key FILE (PEM)
 };
 
 struct ResultadoOpciones {

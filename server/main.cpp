@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include <boost/asio/io_context.hpp>
@@ -12,6 +13,7 @@
 #include "PlayerStore.h"
 #include "Servidor.h"
 #include "platform/Log.h"
+#include "platform/socketio/ServerTls.h"
 
 using namespace tapete;
 
@@ -58,6 +60,14 @@ int main(int argc, char** argv) {
   sio::ServerOptions so;
   so.bind = o.bind;
   so.port = o.port;
+  if (!o.tlsCert.empty()) {
+    std::string error;
+    so.tls = sio::TlsContext::load(o.tlsCert, o.tlsKey, &error);
+    if (!so.tls) {
+      std::cerr << "tapete-server: " << error << "\n";
+      return 1;
+    }
+  }
   sio::Server socket(ioc, so);
   platform::SystemClock reloj;
   server::Servidor servidor(ioc, socket, *store, o, reloj, trace.get());
@@ -67,6 +77,28 @@ int main(int argc, char** argv) {
   }
   servidor.Arrancar();
   platform::logLine("tapete-server listening on " + o.bind + ":" + std::to_string(socket.port()));
+  if (so.tls) platform::logLine("tapete-server: wss:// with the certificate " + o.tlsCert);
+
+  // SIGHUP: the certificate and key again (a renewal), for the connections made from now on.
+  boost::asio::signal_set recargar(ioc, SIGHUP);
+  std::function<void()> esperarRecarga = [&] {
+    recargar.async_wait([&](const boost::system::error_code& ec, int) {
+      if (ec) return;
+      if (!so.tls) {
+        platform::logLine("tapete-server: SIGHUP, nothing to reload (no --tls-cert)");
+      } else {
+        std::string error;
+        if (auto nuevo = sio::TlsContext::load(o.tlsCert, o.tlsKey, &error)) {
+          socket.setTls(std::move(nuevo));
+          platform::logLine("tapete-server: SIGHUP, certificate reloaded from " + o.tlsCert);
+        } else {
+          platform::logLine("tapete-server: SIGHUP, keeping the certificate in use: " + error);
+        }
+      }
+      esperarRecarga();
+    });
+  };
+  esperarRecarga();
 
   boost::asio::signal_set senales(ioc, SIGINT, SIGTERM);
   senales.async_wait([&](const boost::system::error_code& ec, int sig) {
@@ -74,6 +106,7 @@ int main(int argc, char** argv) {
     // The store is written on this thread only, so no write is half done here.
     platform::logLine(std::string("tapete-server: ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + ", stopping");
     servidor.Parar();
+    recargar.cancel();
     socket.stop();
     ioc.stop();
   });

@@ -25,6 +25,7 @@
 
 #include "platform/Log.h"
 #include "platform/socketio/Deadlines.h"
+#include "platform/socketio/ServerTls.h"
 #include "platform/socketio/WsFrame.h"
 #include "platform/socketio/WsHandshake.h"
 
@@ -40,6 +41,7 @@ using tapete::platform::logLine;
 namespace detail {
 
 using Ms = std::chrono::milliseconds;
+using TlsConn = tapete::sio::detail::TlsConn;
 
 constexpr Ms kHttpTimeout{10000};  // to send the upgrade request
 constexpr Ms kCloseGrace{2000};    // for the closing handshake
@@ -55,6 +57,8 @@ constexpr int kAcceptsPerTurn = 64;
 // One write per connection and turn carries at most this much.
 constexpr std::size_t kMaxIov = IOV_MAX < 1024 ? IOV_MAX : 1024;
 constexpr std::size_t kMaxWrite = 256 * 1024;
+// Plaintext gathered for one SSL_write: a few full records at a time.
+constexpr std::size_t kTlsScratch = 64 * 1024;
 
 enum class Phase { Http, Open, Joined, Closing, Ended };
 
@@ -101,7 +105,9 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
         timer_(c),
         poller_(c),
         events_(kMaxEvents),
-        rng_(std::random_device{}()) {}
+        rng_(std::random_device{}()) {
+    setTls(opt.tls);
+  }
 
   net::io_context& ioc;
   const ServerOptions opt;
@@ -112,6 +118,14 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   bool stopped = false;
   std::uint16_t port = 0;
   const Server::Frame ping = shared(encodeEio(EioType::Ping));
+  // wss://: the certificate new connections get; null: plain ws://.
+  std::shared_ptr<TlsContext> tls;
+  std::unique_ptr<char[]> tlsScratch;
+
+  void setTls(std::shared_ptr<TlsContext> t) {
+    tls = std::move(t);
+    if (tls && !tlsScratch) tlsScratch.reset(new char[kTlsScratch]);
+  }
 
   bool start();
   void stop();
@@ -194,7 +208,9 @@ std::string closePayload(std::uint16_t code) {
 
 class Conn : public Timed {
  public:
-  Conn(ServerCore& core, int fd, ConnId id) : id(id), core_(core), fd_(fd), address_(peerAddress(fd)) {}
+  Conn(ServerCore& core, int fd, ConnId id) : id(id), core_(core), fd_(fd), address_(peerAddress(fd)) {
+    if (core.tls) tls_ = std::make_unique<TlsConn>(*core.tls);
+  }
   ~Conn() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -215,6 +231,10 @@ class Conn : public Timed {
     phaseAt_ = Clock::now() + kHttpTimeout;
     schedule();
     watched_ = EPOLLIN;
+    if (tls_ && !tls_->ok()) {
+      logLine("socket.io server: connection " + std::to_string(id) + ": no TLS session, closing it");
+      return hardClose();
+    }
     if (!core_.watch(EPOLL_CTL_ADD, fd_, watched_, id)) hardClose();
   }
 
@@ -260,7 +280,11 @@ class Conn : public Timed {
     for (int i = 0; i < kReadsPerTurn; ++i) {
       const ssize_t n = ::recv(fd_, core_.readBuffer.get(), kReadBuffer, MSG_DONTWAIT);
       if (n > 0) {
-        take(core_.readBuffer.get(), static_cast<std::size_t>(n));
+        if (tls_) {
+          if (!takeTls(static_cast<std::size_t>(n))) return;
+        } else {
+          take(core_.readBuffer.get(), static_cast<std::size_t>(n));
+        }
         // A read that did not fill the buffer emptied the socket.
         if (!wantsInput() || static_cast<std::size_t>(n) < kReadBuffer) return;
         continue;
@@ -274,8 +298,54 @@ class Conn : public Timed {
 
   // One gathered write of what is queued.
   void write() {
-    if (waitingWrite_ || ended() || outHead_ == out_.size()) return;
-    std::size_t iovs = 0, bytes = 0, heads = 0, skip = sentOfFront_;
+    if (waitingWrite_ || ended()) return;
+    if (tls_) return writeTls();
+    if (outHead_ == out_.size()) return;
+    std::size_t bytes = 0;
+    const std::size_t iovs = gather(bytes);
+    msghdr m{};
+    m.msg_iov = core_.iov.data();
+    m.msg_iovlen = iovs;
+    ssize_t n;
+    do {
+      n = ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWritable();
+      return transportError(std::strerror(errno));
+    }
+    written(static_cast<std::size_t>(n));
+    if (outHead_ == out_.size()) return drained();
+    // The socket is full: on when it drains. Else the bound stopped us.
+    if (static_cast<std::size_t>(n) < bytes) return waitWritable();
+    core_.wantFlush(*this);
+  }
+
+  // TLS: the records already made go first; then one write's worth of the queue is encrypted
+  // and sent. What the socket does not take waits for it to drain, and nothing more is
+  // encrypted meanwhile, so the queue's bound still holds a peer that does not read.
+  void writeTls() {
+    for (int round = 0; round < 2; ++round) {
+      switch (tls_->send(fd_)) {
+        case TlsConn::Send::Again: return waitWritable();
+        case TlsConn::Send::Error: return transportError(std::strerror(errno));
+        case TlsConn::Send::Done: break;
+      }
+      if (outHead_ == out_.size()) return drained();
+      if (round == 1) return core_.wantFlush(*this);
+      std::size_t bytes = 0;
+      const std::size_t iovs = gather(bytes);
+      std::string why;
+      if (!tls_->encrypt(core_.iov.data(), iovs, core_.tlsScratch.get(), kTlsScratch, &why))
+        return transportError(why);
+      written(bytes);
+    }
+  }
+
+  // The front of the queue as core_.iov, at most one write's worth; `bytes` in all.
+  std::size_t gather(std::size_t& bytes) {
+    std::size_t iovs = 0, heads = 0, skip = sentOfFront_;
+    bytes = 0;
     auto part = [&](const void* p, std::size_t n) {
       if (skip >= n) {
         skip -= n;
@@ -296,22 +366,7 @@ class Conn : public Timed {
       }
       part(o.bytes->data(), o.bytes->size());
     }
-    msghdr m{};
-    m.msg_iov = core_.iov.data();
-    m.msg_iovlen = iovs;
-    ssize_t n;
-    do {
-      n = ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWritable();
-      return transportError(std::strerror(errno));
-    }
-    written(static_cast<std::size_t>(n));
-    if (outHead_ == out_.size()) return drained();
-    // The socket is full: on when it drains. Else the bound stopped us.
-    if (static_cast<std::size_t>(n) < bytes) return waitWritable();
-    core_.wantFlush(*this);
+    return iovs;
   }
 
   void onDeadline(Clock::time_point now) {
@@ -412,6 +467,31 @@ class Conn : public Timed {
   }
 
   // ---- what the peer sent ----
+
+  // TLS: the socket gave records; OpenSSL gives the bytes of the request and the frames, in
+  // the shared read buffer again (the records are copied into its BIO first). False when the
+  // connection stops reading.
+  bool takeTls(std::size_t n) {
+    char* buf = core_.readBuffer.get();
+    std::string why;
+    const auto r = tls_->feed(
+        buf, n, buf, kReadBuffer,
+        [&](char* p, std::size_t k) {
+          take(p, k);
+          return !ended() && wantsInput();
+        },
+        &why);
+    if (ended()) return false;
+    if (tls_->pending()) core_.wantFlush(*this);
+    switch (r) {
+      case TlsConn::Read::More: return wantsInput();
+      case TlsConn::Read::Closed: endOfStream(); return false;
+      case TlsConn::Read::Error: break;
+    }
+    logLine("socket.io server: connection " + std::to_string(id) + ": " + why + ", closing it");
+    transportError(why);
+    return false;
+  }
 
   void take(char* p, std::size_t n) {
     if (phase_ == Phase::Http) return takeRequest(p, n);
@@ -648,6 +728,7 @@ class Conn : public Timed {
 
   ServerCore& core_;
   int fd_;
+  std::unique_ptr<TlsConn> tls_;  // wss:// only
   std::uint32_t watched_ = 0;  // the poller's events for fd_
   std::unique_ptr<Upgrade> up_;  // until the upgrade
   ws::FrameReader reader_;
@@ -864,6 +945,10 @@ Server::Server(boost::asio::io_context& ioc, ServerOptions options)
 Server::~Server() { stop(); }
 
 bool Server::start() { return core_->start(); }
+void Server::setTls(std::shared_ptr<TlsContext> tls) {
+  if (tls && core_->tls) core_->setTls(std::move(tls));
+}
+bool Server::tls() const { return core_->tls != nullptr; }
 std::uint16_t Server::port() const { return core_->port; }
 void Server::onConnect(ConnectHandler h) { core_->onConnect = std::move(h); }
 void Server::onEvent(EventHandler h) { core_->onEvent = std::move(h); }

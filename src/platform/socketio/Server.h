@@ -22,6 +22,10 @@
 // maxQueuedBytes, frame headers counted, the connection is cut (log line,
 // onDisconnect "send queue full") and the others go on.
 //
+// TLS (options.tls): the same socket, poller and queue; OpenSSL works on memory
+// buffers of each connection (ServerTls.h), so the handshake is read and written
+// like the upgrade request, and a turn's frames become records in one write.
+//
 // Broadcasts: encode an event once with Server::frame() and hand the same
 // Frame to send() or broadcast(); every connection queues a reference to
 // those bytes, never a copy:
@@ -46,6 +50,7 @@ namespace tapete::sio {
 namespace detail {
 class ServerCore;
 }
+class TlsContext;  // platform/socketio/ServerTls.h
 
 using ConnId = std::uint64_t;
 
@@ -57,6 +62,8 @@ struct ServerOptions {
   std::size_t maxPayload = 1000000;                 // largest message accepted, bytes
   std::size_t maxQueuedBytes = 4000000;             // unsent bytes per connection before it is cut
   std::chrono::milliseconds connectTimeout{45000};  // to send the Socket.IO CONNECT
+  // wss://: every connection speaks TLS with this certificate first; null: plain ws://.
+  std::shared_ptr<TlsContext> tls;
 };
 
 class Server {
@@ -74,6 +81,10 @@ class Server {
 
   // Binds and listens. False (and a log line) when the address cannot be used.
   bool start();
+  // A new certificate for the connections made from now on (a reload); those open keep
+  // theirs. Only for a server started with TLS: it never turns ws:// into wss://.
+  void setTls(std::shared_ptr<TlsContext> tls);
+  bool tls() const;
   // The port listened on (after start()).
   std::uint16_t port() const;
 

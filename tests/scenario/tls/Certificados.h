@@ -16,6 +16,12 @@ class Certificados {
           hoja("otro-host", "ca", "DNS:otro.example", 2) && hoja("caducado", "ca", "IP:127.0.0.1,DNS:localhost", -1) &&
           hoja("otra-ca-hoja", "otra-ca", "IP:127.0.0.1,DNS:localhost", 2);
   }
+  ~Certificados() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  Certificados(const Certificados&) = delete;
+  Certificados& operator=(const Certificados&) = delete;
   bool ok() const { return ok_; }
   std::string ca() const { return (dir_ / "ca.pem").string(); }
   // NOMBRE.pem and NOMBRE.key: bueno, otro-host, caducado, otra-ca-hoja.
