@@ -27,8 +27,7 @@ class AzarSodium final : public Reglas::FuenteAzar {
 AzarSodium gAzar;
 
 std::optional<int> NumeroDeMesa(std::string_view clave) {
-  for (int n = 1; n <= kNumeroMesas; ++n)
-    if (onlineTableKey(n) == clave) return n - 1;
+  if (const auto n = numeroMesaOnline(clave); n && *n <= kNumeroMesas) return *n - 1;
   return std::nullopt;
 }
 

@@ -17,8 +17,8 @@ class IndicadorConexion;
 class CanvasJugar : public engine::Behaviour {
 public:
     static constexpr std::string_view kTemplate = "CanvasJugar";
-    // Wider than the main menu's 600: the button outlasts the menu's offer.
-    static constexpr std::int64_t tiempomaximoreconexion = 1000;
+    // Seconds, wider than the main menu's 360: the button outlasts the menu's offer.
+    static constexpr std::int64_t tiempomaximoreconexion = 600;
 
     std::string CanvasMain = "CanvasMain";
     std::string CanvasMesas = "CanvasMesas";

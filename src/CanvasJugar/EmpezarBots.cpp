@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CanvasMain/StoredKeys.h"
+#include "CanvasMain/MesaGuardada.h"
 #include "CanvasMain/TableKey.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
@@ -10,8 +10,7 @@
 namespace tapete {
 
 void GuardarMesaBots(platform::SettingsStore& store, platform::RandomSource& random, const platform::Clock& clock) {
-    store.setString(storedkey::Mesa, botsTableKey(store, random, clock));
-    store.setString(storedkey::Asiento, "0");
+    GuardarMesa(store, botsTableKey(store, random, clock), "0");
 }
 
 engine::Node* EmpezarMesaBots(engine::World& world, std::string_view plantilla) {

@@ -5,6 +5,7 @@
 
 #include "CanvasJugar/EmpezarBots.h"
 #include "CanvasMain/MenuStyle.h"
+#include "CanvasMain/MesaGuardada.h"
 #include "CanvasMain/ReconexionVentana.h"
 #include "CanvasMain/StoredKeys.h"
 #include "PopUp/PopUpStyle.h"
@@ -101,10 +102,7 @@ void MainController::NoReconexion() {
     if (Node* popup = reconexion.get()) destroy(*popup);
     reconexion = {};
     if (auto* servicios = platform::AppServices::find(world())) {
-        platform::SettingsStore& store = servicios->store();
-        store.remove(storedkey::Mesa);
-        store.remove(storedkey::Asiento);
-        store.remove(storedkey::HoraConexion);
+        BorrarMesa(servicios->store());
     }
     if (Cortinilla) Cortinilla->setActive(false);
 }

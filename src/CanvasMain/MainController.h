@@ -18,8 +18,8 @@ class IndicadorConexion;
 class MainController : public engine::Behaviour {
 public:
     static constexpr std::string_view kTemplate = "CanvasMain";
-    // Below this difference of "yyyyMMddHHmmss" numbers the menu offers to go back to the table.
-    static constexpr std::int64_t tiempomaximoreconexion = 600;
+    // Seconds since the connection to the table was lost within which the menu offers to go back.
+    static constexpr std::int64_t tiempomaximoreconexion = 360;
 
     // The templates the actions open.
     std::string GameController = "GameController";

@@ -1,30 +1,31 @@
 #include "CanvasMain/ReconexionVentana.h"
 
-#include <charconv>
 #include <string>
 
 #include "CanvasMain/StoredKeys.h"
+#include "CanvasMain/TableKey.h"
 
 namespace tapete {
 
-std::optional<std::int64_t> leerHoraConexion(std::string_view texto) {
-    if (texto.empty()) return std::nullopt;
-    std::int64_t v = 0;
-    auto [end, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
-    if (ec != std::errc{} || end != texto.data() + texto.size()) return std::nullopt;
-    return v;
+std::optional<std::int64_t> leerHoraConexion(std::string_view texto, int utcOffsetAhora) {
+    if (const auto i = platform::parseInstantStamp(texto)) return platform::epochSeconds(*i);
+    if (const auto t = platform::parseLocalStamp(texto)) return platform::epochSeconds({*t, utcOffsetAhora});
+    return std::nullopt;
 }
 
 bool VentanaReconexionAbierta(const platform::SettingsStore& store, const platform::Clock& clock,
-                              std::int64_t limite) {
+                              std::int64_t limiteSegundos) {
+    const auto mesa = store.getString(storedkey::Mesa);
+    const auto asiento = store.getString(storedkey::Asiento);
+    if (!mesa || !numeroMesaOnline(*mesa) || !asiento || asiento->size() != 1 || (*asiento)[0] < '0' ||
+        (*asiento)[0] > '3')
+        return false;
     const std::optional<std::string> guardada = store.getString(storedkey::HoraConexion);
     if (!guardada) return false;
-    const std::optional<std::int64_t> antes = leerHoraConexion(*guardada);
+    const platform::LocalInstant ahora = clock.instantNow();
+    const std::optional<std::int64_t> antes = leerHoraConexion(*guardada, ahora.utcOffsetSeconds);
     if (!antes) return false;
-    const std::optional<std::int64_t> ahora = leerHoraConexion(platform::localStamp(clock));
-    if (!ahora) return false;
-    // ahora - antes < limite, written so that no stored value can overflow it.
-    return *antes > *ahora - limite;
+    return platform::epochSeconds(ahora) - *antes < limiteSegundos;
 }
 
 }  // namespace tapete

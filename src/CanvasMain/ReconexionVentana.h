@@ -1,7 +1,9 @@
 #pragma once
-// Whether the player may still go back to the online table left by a closed app: the stored
-// "HoraConexion" is compared with the local time now, both read as 14-digit numbers
-// "yyyyMMddHHmmss". The main menu asks with 600, the play screen with 1000.
+// Whether the player may still go back to the online table: the stored rejoin time
+// ("HoraConexion", written when a game was dealt, a seat rejoined, and while the table stayed
+// connected, so it is the moment the connection was lost) is compared with now, in seconds. The
+// main menu asks with 360 s, the play screen with 600 s. The table must be an online one ("M-" and
+// 1 to 35) with a seat 0 to 3: a bots table is never rejoined.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -11,13 +13,14 @@
 
 namespace tapete {
 
-// A stamp read as a whole 64-bit number; nothing for an empty text or one that is not a number.
-std::optional<std::int64_t> leerHoraConexion(std::string_view texto);
+// The stored rejoin time as seconds since the epoch. Read: the full stamp
+// ("2025-03-14T12:50:00+01:00"), and the older 14-digit local time "yyyyMMddHHmmss", taken in the
+// zone of now (`utcOffsetAhora`). Nothing for any other text.
+std::optional<std::int64_t> leerHoraConexion(std::string_view texto, int utcOffsetAhora);
 
-// True when "HoraConexion" holds a number and now minus it is below `limite`. The difference is
-// between the two numbers, not seconds, so a change of hour ends the window; a negative
-// difference (the clock was set back) passes. Missing, empty or not a number: false.
+// True when the stored table is an online seat, its rejoin time can be read, and now minus that
+// time is below `limiteSegundos`. A time ahead of now (the clock was set back) passes.
 bool VentanaReconexionAbierta(const platform::SettingsStore& store, const platform::Clock& clock,
-                              std::int64_t limite);
+                              std::int64_t limiteSegundos);
 
 }  // namespace tapete

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "CanvasMain/MenuStyle.h"
+#include "CanvasMain/MesaGuardada.h"
 #include "CanvasMain/StoredKeys.h"
 #include "CanvasMain/TableKey.h"
 #include "PopUp/PopUpStyle.h"
 #include "Scripts/ColoresMesa.h"
+#include "Scripts/IndicadorConexion.h"
 #include "Scripts/SocketIO.h"
 #include "engine/Button.h"
 #include "engine/ScrollList.h"
@@ -64,9 +66,7 @@ void ControllerAsientos::start() {
     // 1. Entering the lobby gives up the table the player may still have.
     if (servicios) {
         platform::SettingsStore& store = servicios->store();
-        store.remove(storedkey::Mesa);
-        store.remove(storedkey::Asiento);
-        store.remove(storedkey::HoraConexion);
+        BorrarMesa(store);
     }
     // 2. The colours.
     miazul = tapete::miazul;
@@ -81,13 +81,39 @@ void ControllerAsientos::start() {
     }
     socketNode_ = engine::NodeRef(&conexion->node());
     mesasId_ = conexion->client().on("Mesas", [this](const sio::Json& payload) { HandleShowMesas(payload); });
-    // 5. Ask for it once.
-    conexion->client().emit("ShowMesas");
+    // 5. Ask for it, once per connection.
+    SeguirConexion();
     Colocar();
 }
 
 void ControllerAsientos::update() {
     if (world().scaleFactor() != escalaColocada_) Colocar();
+    SeguirConexion();
+}
+
+void ControllerAsientos::SeguirConexion() {
+    Node* n = socketNode_.get();
+    SocketIO* s = n ? n->getBehaviour<SocketIO>() : nullptr;
+    if (!s) return;
+    if (s->conectado()) {
+        if (pedidas_) return;
+        s->client().emit("ShowMesas");
+        pedidas_ = true;
+        if (sinConexion_) MostrarAviso(kCargando);
+        sinConexion_ = false;
+        return;
+    }
+    pedidas_ = false;
+    if (s->sinServidor() && !sinConexion_) {
+        sinConexion_ = true;
+        MostrarAviso(kSinConexion);
+    }
+}
+
+void ControllerAsientos::MostrarAviso(std::string_view texto) {
+    lista_->setActive(false);
+    cargando_->setActive(true);
+    if (Node* t = cargando_->findChild("Texto")) ponerTexto(t, std::string(texto));
 }
 
 void ControllerAsientos::onDestroy() {
@@ -136,14 +162,18 @@ void ControllerAsientos::Sentarse(int mesa, int asiento) {
     logLine("Sentarse Mesa: " + std::to_string(mesa));
     logLine("Sentarse Asiento: " + std::to_string(asiento));
     if (!asientos || mesa < 1 || mesa > kMesas || asiento < 0 || asiento > 3) return;
+    // The table would wait for a server that is not there.
+    if (!IndicadorConexion::enLinea(world())) {
+        if (conexion_) conexion_->Avisar();
+        return;
+    }
     const auto& j = asientos->mesas[static_cast<std::size_t>(mesa - 1)].jugadores[static_cast<std::size_t>(asiento)];
     auto* servicios = platform::AppServices::find(world());
     if (!servicios) return;
     platform::SettingsStore& store = servicios->store();
     // Free, or the player's own seat from before a restart or a lost connection.
     if (!j.libre && j.name != store.getString(storedkey::nick, "")) return;
-    store.setString(storedkey::Mesa, onlineTableKey(mesa));
-    store.setString(storedkey::Asiento, std::to_string(asiento));
+    GuardarMesa(store, onlineTableKey(mesa), std::to_string(asiento));
     AbrirPantalla(GameController);
 }
 
@@ -242,8 +272,10 @@ void registerCanvasMesasTemplate(engine::World& world) {
 
         Node& cargando = root.addChild("Cargando");
         cargando.setSize({800, 60});
-        texto(cargando, "Texto", {800, 60}, {0, 0}, 30, menustyle::kTitle).setText("Cargando las mesas…");
+        texto(cargando, "Texto", {800, 60}, {0, 0}, 30, menustyle::kTitle)
+            .setText(std::string(ControllerAsientos::kCargando));
         lobby.cargando_ = &cargando;
+        lobby.conexion_ = &IndicadorConexion::add(root);
     });
 }
 

@@ -9,7 +9,9 @@
 // A panel's children by position: the seat buttons of seats 0 to 3 (a coloured background and a
 // label as first child), the title, the score of team Rojo, the separator, the score of team Azul.
 // The panels grow when the window is small, so their texts stay readable; the list then scrolls.
-// Until the first list arrives the tables are hidden and "Cargando" says why.
+// Until the first list arrives the tables are hidden and "Cargando" says why. When the connection
+// is lost the tables are hidden again and "Cargando" says there is no connection (the supervisor
+// tries again in the background); once it is back the list is asked for again.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +25,15 @@
 
 namespace tapete {
 
+class IndicadorConexion;
+
 class ControllerAsientos final : public engine::Behaviour {
 public:
     static constexpr std::string_view kTemplate = "CanvasMesas";
     static constexpr int kMesas = 35;
     static constexpr std::string_view kLibre = "LIBRE";
+    static constexpr std::string_view kCargando = "Cargando las mesas…";
+    static constexpr std::string_view kSinConexion = "Sin conexión con el servidor. Se sigue intentando…";
 
     // The screens it opens.
     std::string GameController = "GameController";
@@ -42,7 +48,7 @@ public:
     std::optional<GameOnLine::ListaMesas> asientos;
 
     void start() override;
-    void update() override;  // follows the window's size
+    void update() override;  // follows the window's size and the connection
     void onDestroy() override;
 
     void HandleShowMesas(const sio::Json& payload);
@@ -59,6 +65,9 @@ private:
     // Places the panels for the current window: larger and fewer to a row when it is small.
     void Colocar();
     void AbrirPantalla(const std::string& plantilla);
+    // Asks for the list on each connection, and says so while there is none.
+    void SeguirConexion();
+    void MostrarAviso(std::string_view texto);
 
     engine::Node* lista_ = nullptr;     // the scroll viewport "Mesas"
     engine::Node* contenido_ = nullptr;  // its content, holding the panels
@@ -66,6 +75,9 @@ private:
     engine::Node* cargando_ = nullptr;
     engine::NodeRef socketNode_;
     sio::Client::HandlerId mesasId_ = 0;
+    IndicadorConexion* conexion_ = nullptr;
+    bool pedidas_ = false;      // "ShowMesas" sent on the connection open now
+    bool sinConexion_ = false;  // the no-connection notice is shown
     float escalaColocada_ = 0.0f;
 };
 

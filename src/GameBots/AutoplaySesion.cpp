@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CanvasJugar/EmpezarBots.h"
-#include "CanvasMain/StoredKeys.h"
+#include "CanvasMain/MesaGuardada.h"
 #include "CanvasMain/TableKey.h"
 #include "GameBots/GameBots.h"
 #include "platform/Log.h"
@@ -80,8 +80,7 @@ std::string PantallaInicial(const platform::LaunchOptions& options, platform::Se
     }
     if (options.start.kind == platform::StartTarget::Kind::table) {
         // As the lobby does when a seat is taken.
-        store.setString(storedkey::Mesa, onlineTableKey(options.start.mesa));
-        store.setString(storedkey::Asiento, std::to_string(options.start.asiento));
+        GuardarMesa(store, onlineTableKey(options.start.mesa), std::to_string(options.start.asiento));
         return std::string(kPlantillaMesaOnline);
     }
     return std::string(porDefecto);

@@ -16,6 +16,7 @@
 #include "Reglas/Mesa.h"
 #include "Scripts/AsientosMesa.h"
 #include "Scripts/ColoresMesa.h"
+#include "Scripts/IndicadorConexion.h"
 #include "Scripts/VistaMesa.h"
 #include "engine/World.h"
 #include "platform/AnunciosPatrocinados.h"
@@ -644,6 +645,8 @@ void registerGameBotsTemplate(engine::World& world) {
         VistaMesa& vista = BuildTableView(root);
         vista.SetControlador(root.addBehaviour<GameBots>());
         root.addBehaviour<Autoplay>();
+        // The match needs no server: a lost one is only shown.
+        IndicadorConexion::add(root);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "CanvasEstadisticas/Estadisticas.h"
 #include "CanvasMain/DataPlayerJson.h"
 #include "CanvasMain/DataPlayerStore.h"
+#include "CanvasMain/MesaGuardada.h"
 #include "CanvasMain/StoredKeys.h"
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
@@ -114,7 +115,9 @@ void GameController::Creacion() {
     yo = DataPlayer{};
     if (store_) {
         loadForGameController(yo, *store_);
-        store_->remove(storedkey::HoraConexion);
+        // Until this table deals or rejoins a game there is nothing to go back to.
+        if (yo.mesa.empty()) BorrarMesa(*store_);
+        else GuardarMesa(*store_, yo.mesa, yo.asiento);
     }
     myhand = false;
     misjuegosganados = 0;
@@ -415,7 +418,7 @@ void GameController::HandheldDatosPartida(const Json& p) {
         runevent = false;
         return;
     }
-    if (store_ && reloj_) store_->setString(storedkey::HoraConexion, platform::localStamp(*reloj_));
+    if (store_ && reloj_) GuardarMesaConHora(*store_, yo.mesa, yo.asiento, *reloj_);
     myapuesta = 0;
     ++partidasjugadas;
     if (partidasjugadas % 6 == 0)
@@ -508,7 +511,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
         vista_->MostrarRevancha(false);
         vista_->SetNoticias("Reconectado.");
     }
-    if (store_ && reloj_) store_->setString(storedkey::HoraConexion, platform::localStamp(*reloj_));
+    if (store_ && reloj_) GuardarMesaConHora(*store_, yo.mesa, yo.asiento, *reloj_);
     const auto m = GameOnLine::ReadDatosReconectarPartida(p);
     if (!m || m->njugadores != 4) {
         runevent = false;
@@ -951,6 +954,8 @@ engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJ
         co_return;
     }
     Enviar("PreguntarRevancha");
+    // A finished match is not offered to rejoin; the next deal of a rematch stores the time again.
+    if (store_) GuardarMesa(*store_, yo.mesa, yo.asiento);
     const bool perdido = !estadisticas::GanaOnline(r.ganador, yo.myposicion);
     if (store_) estadisticas::GrabarPartida(*store_, !perdido);
     if (vista_) vista_->MostrarFinPartida(!perdido);
@@ -1011,11 +1016,7 @@ void GameController::Revancha() {
 
 void GameController::AbandonarMesa() {
     if (destroyPending()) return;
-    if (store_) {
-        store_->remove(storedkey::Mesa);
-        store_->remove(storedkey::Asiento);
-        store_->remove(storedkey::HoraConexion);
-    }
+    if (store_) BorrarMesa(*store_);
     Enviar("AbandonarMesa");
     fifoevent.clear();
     esperandorevancha = false;

@@ -6,7 +6,9 @@
 
 #include "CanvasMain/DataPlayerJson.h"
 #include "CanvasMain/DataPlayerStore.h"
+#include "CanvasMain/MesaGuardada.h"
 #include "CanvasMain/StoredKeys.h"
+#include "CanvasMain/TableKey.h"
 #include "GameOnLine/Mensajes.h"
 #include "Scripts/SocketIO.h"
 #include "platform/AppServices.h"
@@ -39,12 +41,11 @@ struct CameraMain::Enlace {
         socket->emit("PlayerData", playerRecordJson(copiaYo()));
     }
 
-    // "close" and "DesconectarEnSegundoPlano": the connection is given up for this run.
+    // "close" and "DesconectarEnSegundoPlano": the next frame decides what follows. The handlers
+    // stay bound: the same connection is opened again.
     void HandleClose() {
         desconectado.store(true);
-        if (!socket) return;
-        Unbind();
-        socket->close();
+        if (socket) socket->close();
     }
 
     void Unbind() const {
@@ -70,9 +71,13 @@ CameraMain* CameraMain::find(const engine::World& world) {
     return n ? n->getBehaviour<CameraMain>() : nullptr;
 }
 
-sio::Client* CameraMain::socket() const {
+SocketIO* CameraMain::conexion() const {
     engine::Node* n = socketNode_.get();
-    SocketIO* s = n ? n->getBehaviour<SocketIO>() : nullptr;
+    return n ? n->getBehaviour<SocketIO>() : nullptr;
+}
+
+sio::Client* CameraMain::socket() const {
+    SocketIO* s = conexion();
     return s ? &s->client() : nullptr;
 }
 
@@ -115,11 +120,65 @@ void CameraMain::start() {
 }
 
 void CameraMain::update() {
-    if (!enlace_->desconectado.exchange(false)) return;
+    if (enlace_->desconectado.exchange(false)) Perdida();
+    SocketIO* s = conexion();
+    if (!s) return;
+    if (reconectar_ && !pausado_) {
+        reconectar_ = false;
+        logLine("CameraMain: connecting again");
+        s->Connect();
+    }
+    if (reintentando_ && s->conectado()) VolverALaMesa();
+
+    const double ahora = time().realtimeSinceStartup();
+    if (ahora - renovada_ >= kRenovarHoraConexion && s->conectado() && MesaOnlineAbierta()) {
+        renovada_ = ahora;
+        if (auto* services = platform::AppServices::find(world()))
+            RenovarHoraConexion(services->store(), services->clock());
+    }
+}
+
+bool CameraMain::MesaOnlineAbierta() const {
+    const engine::Node* n = world().find(kMesaOnline);
+    return n && !n->destroyPending();
+}
+
+void CameraMain::Perdida() {
+    if (!MesaOnlineAbierta()) {
+        // The menus, the lobby and a match against the computer go on; the indicator says so.
+        reconectar_ = true;
+        return;
+    }
+    // The window to rejoin counts from now.
+    if (auto* services = platform::AppServices::find(world()))
+        RenovarHoraConexion(services->store(), services->clock());
     for (std::string_view name : kPantallasDeTrabajo)
         while (engine::Node* screen = world().find(name)) destroy(*screen);
     if (!instantiate(CanvasReconexion))
         logLine("CameraMain: the connection-lost screen could not be opened: " + CanvasReconexion);
+}
+
+void CameraMain::Reintentar() {
+    SocketIO* s = conexion();
+    if (!s || reintentando_) return;
+    reintentando_ = true;
+    logLine("CameraMain: Reintentar");
+    if (!s->conectado()) s->Connect();
+}
+
+void CameraMain::VolverALaMesa() {
+    reintentando_ = false;
+    bool mesa = false;
+    if (auto* services = platform::AppServices::find(world())) {
+        const auto clave = services->store().getString(storedkey::Mesa);
+        mesa = clave && numeroMesaOnline(*clave) && services->store().has(storedkey::Asiento);
+    }
+    const std::string& plantilla = mesa ? GameController : CanvasMain;
+    if (!instantiate(plantilla)) {
+        logLine("CameraMain: no screen to go back to: " + plantilla);
+        return;
+    }
+    while (engine::Node* lost = world().find(CanvasReconexion + "(Clone)")) destroy(*lost);
 }
 
 void CameraMain::onDestroy() {
@@ -173,7 +232,8 @@ void CameraMain::CambiarSegundoPlano(bool pause) {
         pausado_ = true;
     } else {
         if (!s || !pausado_) return;
-        s->emit("SalirSegundoPlano");
+        // A connection lost while away is made again: the server has no pause of it to end.
+        if (!reconectar_) s->emit("SalirSegundoPlano");
         logLine("SalirSegundoPlano");
         pausado_ = false;
     }

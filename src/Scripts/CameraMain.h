@@ -4,15 +4,21 @@
 // record, binds its handlers to the shared connection (the node "SocketIO"), connects and opens
 // the main menu without waiting. It identifies the player on the connection's "open", takes over
 // the identity of "SincronizarDatos", tells the server about the app going to the background and
-// back, and when the connection is lost closes the working screens and shows the connection-lost
-// screen.
+// back, and looks after a lost connection.
+//
+// A lost connection at the online table closes the working screens and shows the connection-lost
+// screen, whose Reintentar connects again and reopens the online table on the stored seat (the
+// server gives it back with the game if it still holds it). Anywhere else (the menus, the lobby, a
+// match against the computer) nothing closes: the connection is tried again in the background, as
+// at start (1 s, doubling to 30 s), and the screens show "Sin conexión" meanwhile. A loss in the
+// background ("DesconectarEnSegundoPlano") is tried again when the app comes back.
+//
+// While the online table is connected its rejoin time is kept fresh, so a closed or killed app is
+// offered its seat counting from about when the connection went, not from the last deal.
 //
 // Threads: "open" and "close" are reported on the connection's own thread. Their handlers only
-// build and send "PlayerData", or mark the loss, unbind and close; the screens are closed by the
-// next per-frame step on the UI thread.
-//
-// A server that cannot be reached at start is tried again by the connection (growing delay) with
-// no screen change, so the offline table stays playable; once connected, a loss is final.
+// build and send "PlayerData", or mark the loss and close; the screens are changed by the next
+// per-frame step on the UI thread.
 #include <array>
 #include <memory>
 #include <string>
@@ -27,6 +33,8 @@
 
 namespace tapete {
 
+class SocketIO;
+
 class CameraMain final : public engine::Behaviour {
 public:
     static constexpr std::string_view kNodeName = "CameraMain";
@@ -38,9 +46,15 @@ public:
         "CanvasRanking(Clone)",      "CanvasJugar(Clone)", "GameController(Clone)",
         "GameBots(Clone)",           "CanvasMesas(Clone)"};
 
+    // The online table's screen, whose loss shows the connection-lost screen.
+    static constexpr std::string_view kMesaOnline = "GameController(Clone)";
+    // Real seconds between two refreshes of the rejoin time while the online table is connected.
+    static constexpr double kRenovarHoraConexion = 5.0;
+
     // Screen templates.
     std::string CanvasReconexion = "CanvasReconexion";  // the connection-lost screen
     std::string CanvasMain = "CanvasMain";              // the main menu, opened on start
+    std::string GameController = "GameController";      // the online table, reopened by Reintentar
 
     CameraMain();
     ~CameraMain() override;
@@ -61,6 +75,11 @@ public:
     // The app lost (true) or regained (false) the foreground; also called by the ads.
     void CambiarSegundoPlano(bool pause);
 
+    // The connection-lost screen's Reintentar: connect again; once open, the online table opens
+    // on the stored seat (the main menu when none is stored) and the lost screen closes.
+    void Reintentar();
+    bool reintentando() const { return reintentando_; }
+
     bool desconectado() const;
     bool pausado() const { return pausado_; }
     DataPlayer yo() const;  // a copy: the connection's thread may read it too
@@ -69,11 +88,18 @@ public:
 
 private:
     sio::Client* socket() const;  // null when there is no shared connection (any more)
+    SocketIO* conexion() const;
     void unbindAll();
+    void Perdida();
+    void VolverALaMesa();
+    bool MesaOnlineAbierta() const;
 
     std::shared_ptr<Enlace> enlace_;
     engine::NodeRef socketNode_;
     bool pausado_ = false;
+    bool reconectar_ = false;    // lost away from the online table: connect again when in the foreground
+    bool reintentando_ = false;  // Reintentar pressed: reopen the table once connected
+    double renovada_ = 0.0;      // real time of the last refresh of the rejoin time
     engine::Subscription pauseListener_;
 };
 

@@ -55,7 +55,10 @@ void SocketIO::traceTo(platform::Trace* trace) {
     });
 }
 
-void SocketIO::update() { client_->poll(); }
+void SocketIO::update() {
+    if (client_->connected()) estuvoAbierta_ = true;
+    client_->poll();
+}
 
 void SocketIO::onDestroy() {
     client_->setTrace({});

@@ -4,8 +4,8 @@
 // server events received since the last frame are handed to their handlers there, before any
 // screen updates. Screens find it by name:
 //   if (auto* s = SocketIO::find(world())) s->client().emit("ShowMesas");
-// The connection supervisor (CameraMain) decides when to connect; the address and the retry
-// policy are this node's configuration.
+// The connection supervisor (CameraMain) decides when to connect, and when to connect again after
+// a loss; the address and the retry policy are this node's configuration.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -22,8 +22,8 @@ class SocketIO final : public engine::Behaviour {
 public:
     static constexpr std::string_view kNodeName = "SocketIO";
 
-    // Until the first connection opens, a failed attempt is tried again after 1 s, doubling up
-    // to 30 s, so a server that is not up yet is found once it starts.
+    // Until a connection opens, a failed attempt is tried again after 1 s, doubling up to 30 s, so
+    // a server that is not up yet is found once it starts; each Connect() starts that over.
     static sio::ClientOptions defaultOptions();
 
     explicit SocketIO(std::string server, sio::ClientOptions options = defaultOptions());
@@ -38,13 +38,15 @@ public:
     sio::Client& client() { return *client_; }
     const std::string& server() const { return server_; }
 
-    // Starts connecting to the configured server; false (logged) when it cannot start.
+    // Starts connecting to the configured server, at start or after a loss; false (logged) when it
+    // cannot start (a bad address, or already connecting or open).
     bool Connect();
 
     // The connection is open: the server's screens can be used.
     bool conectado() const { return client_->connected(); }
-    // An attempt to reach the server failed and no connection is open now (the menus say so).
-    bool sinServidor() const { return fallos_->load() && !client_->connected(); }
+    // An attempt to reach the server failed, or the connection was lost, and no connection is open
+    // now (the screens say so).
+    bool sinServidor() const { return (fallos_->load() || estuvoAbierta_) && !client_->connected(); }
 
     // Every event sent and received goes to the trace as "send"/"recv" (null: none). A "token"
     // member is written as "***": the trace is a plain file. The trace must outlive this node
@@ -58,6 +60,7 @@ private:
     std::string server_;
     // Set by the connection's own thread on a failed attempt; shared so a late report is safe.
     std::shared_ptr<std::atomic<bool>> fallos_ = std::make_shared<std::atomic<bool>>(false);
+    bool estuvoAbierta_ = false;  // seen open in some frame (UI thread)
     std::unique_ptr<sio::Client> client_;  // lives until the node is freed, so late calls are safe
 };
 

@@ -48,6 +48,8 @@ bool displayAvailable() {
 }
 
 App::App(platform::LaunchOptions options) : options_(std::move(options)) {
+    if (options_.localTime)
+        clock_.shift(platform::calendarSeconds(*options_.localTime) - platform::calendarSeconds(clock_.localNow()));
     store_ = platform::SqliteSettingsStore::open(options_.dataDir);
     world_ = std::make_unique<engine::World>();
     world_->clock().setSpeed(options_.speed);

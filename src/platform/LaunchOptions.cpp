@@ -98,6 +98,8 @@ std::string launchUsage(std::string_view program) {
            "  --script FILE             drive the app with the commands of FILE (see README)\n"
            "  --replay FILE             step through a trace on the table (arrows, space)\n"
            "  --size WxH                window size (default 1280x720; headless: the screen size)\n"
+           "  --local-time STAMP        the device's local time at start, yyyyMMddHHmmss (tests);\n"
+           "                            it runs on from there\n"
            "  --help                    this text\n";
 }
 
@@ -138,7 +140,7 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
         }
         const bool known = name == "--server" || name == "--data-dir" || name == "--speed" || name == "--start" ||
                            name == "--matches" || name == "--frames" || name == "--trace" || name == "--script" || name == "--replay" ||
-                           name == "--size" || name == "--ca-file";
+                           name == "--size" || name == "--ca-file" || name == "--local-time";
         if (!known) return fail("unknown option: " + args[i]);
         auto v = value();
         if (!v) return fail(name + " needs a value");
@@ -168,6 +170,9 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             o.trace = *v;
         } else if (name == "--size") {
             if (!parseSize(*v, o)) return fail("--size wants WxH from 320x180 to 7680x4320, got: " + *v);
+        } else if (name == "--local-time") {
+            o.localTime = parseLocalStamp(*v);
+            if (!o.localTime) return fail("--local-time wants yyyyMMddHHmmss (e.g. 20250314035930), got: " + *v);
         } else if (name == "--replay") {
             if (v->empty()) return fail("--replay needs a file name");
             o.replay = *v;

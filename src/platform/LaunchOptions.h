@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/LocalTime.h"
+
 namespace tapete::platform {
 
 struct StartTarget {
@@ -31,6 +33,7 @@ struct LaunchOptions {
     std::filesystem::path trace;                  // --trace FILE; empty: no trace
     std::filesystem::path script;                 // --script FILE; empty: none
     std::filesystem::path replay;                 // --replay FILE: a trace stepped through; empty: none
+    std::optional<LocalDateTime> localTime;       // --local-time yyyyMMddHHmmss: the clock starts there
     int width = 1280;                             // --size WxH: the window (headless: the screen)
     int height = 720;
 };

@@ -310,9 +310,15 @@ TEST_F(Camera, EachPauseSendsOneEntrarAndOnlyAResumeAfterAPauseSendsSalir) {
 }
 
 // The server tells the app it stayed away too long, or the connection drops: both are a loss.
-class CameraLost : public Camera, public ::testing::WithParamInterface<const char*> {};
+class CameraLost : public Camera, public ::testing::WithParamInterface<const char*> {
+protected:
+    static void perder(ServidorGuion& server) {
+        if (std::string(GetParam()) == "close") server.disconnectAll();
+        else server.emit(GetParam());
+    }
+};
 
-TEST_P(CameraLost, DuringAnOfflineMatchClosesTheWorkingScreensInOrderAndShowsTheLostScreen) {
+TEST_P(CameraLost, AMatchAgainstTheComputerGoesOnShowingSinConexionAndTheAppConnectsAgainByItself) {
     ServidorGuion server;
     ASSERT_NE(server.port(), 0);
     Arranque app(dataDir, server.url());
@@ -321,48 +327,84 @@ TEST_P(CameraLost, DuringAnOfflineMatchClosesTheWorkingScreensInOrderAndShowsThe
     std::vector<std::string> closed;
     Node* table = app.openOfflineTable();
     ASSERT_NE(table, nullptr);
-    table->addBehaviour<Sonda>("GameBots(Clone)", &closed);
-    app.step();
-    ASSERT_EQ(app.find("CanvasMain(Clone)"), nullptr);
-    // The other working screens, listed in the order they must close (the table already open).
-    for (std::string_view name : CameraMain::kPantallasDeTrabajo) {
-        if (app.find(name)) continue;
-        app.world->createNode(std::string(name)).addBehaviour<Sonda>(std::string(name), &closed);
-    }
+    auto& sonda = table->addBehaviour<Sonda>("GameBots(Clone)", &closed);
+    app.stepFor(300ms);
+    const Node* aviso = app.find("GameBots(Clone)/Conexion/Aviso");
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_FALSE(aviso->activeSelf());
+
+    perder(server);
+    ASSERT_TRUE(app.stepUntil([&] { return aviso->activeSelf(); }, 3s)) << "the table shows Sin conexión";
+    const long antes = sonda.frames;
+    // The next connection identifies the player again: the match never stopped.
+    ASSERT_TRUE(app.stepUntil([&] { return server.count("connection") >= 2 && received(server, 2); }, 5s)) << log.text();
+    EXPECT_EQ(server.received(), (std::vector<std::string>{"PlayerData", "PlayerData"}));
+    ASSERT_TRUE(app.stepUntil([&] { return !aviso->activeSelf(); }, 3s));
+    EXPECT_TRUE(closed.empty());
+    EXPECT_EQ(app.find("GameBots(Clone)"), table);
+    EXPECT_GT(sonda.frames, antes);
+    EXPECT_EQ(app.find("CanvasReconexion(Clone)"), nullptr);
+}
+
+TEST_P(CameraLost, AtTheOnlineTableTheLostScreenStaysUntilReintentarThenTheTableOpensAgainOnItsSeat) {
+    ServidorGuion server;
+    ASSERT_NE(server.port(), 0);
+    Arranque app(dataDir, server.url());
+    ASSERT_TRUE(app.stepUntil([&] { return received(server, 1); }));
+    // Seated at an online table whose game was dealt a while ago.
+    app.store->setString("Mesa", "M-7");
+    app.store->setString("Asiento", "2");
+    app.store->setString("HoraConexion", "2025-01-01T00:00:00+00:00");
+    if (Node* menu = app.find("CanvasMain(Clone)")) app.world->destroy(*menu);
+    std::vector<std::string> closed;
+    app.world->createNode("GameController(Clone)").addBehaviour<Sonda>("GameController(Clone)", &closed);
     Node* ads = app.find("Publicidad");  // the ads controller is not a working screen: it stays
     ASSERT_NE(ads, nullptr);
-    app.stepFor(500ms);  // the match is under way
-    ASSERT_GT(table->getBehaviour<Sonda>()->frames, 10);
-
-    if (std::string(GetParam()) == "close") server.disconnectAll();
-    else server.emit(GetParam());
-    ASSERT_TRUE(app.stepUntil([&] { return app.find("CanvasReconexion(Clone)") != nullptr; }));
     app.step();
 
-    EXPECT_EQ(closed, std::vector<std::string>(CameraMain::kPantallasDeTrabajo.begin(),
-                                               CameraMain::kPantallasDeTrabajo.end()));
-    for (std::string_view name : CameraMain::kPantallasDeTrabajo) EXPECT_EQ(app.find(name), nullptr) << name;
+    perder(server);
+    ASSERT_TRUE(app.stepUntil([&] { return app.find("CanvasReconexion(Clone)") != nullptr; }));
+    app.step();
+    EXPECT_EQ(closed, std::vector<std::string>{"GameController(Clone)"});
     EXPECT_EQ(app.find("Publicidad"), ads);
-    std::size_t lostScreens = 0;
-    for (std::size_t i = 0; i < app.world->root().childCount(); ++i)
-        lostScreens += app.world->root().child(i)->name() == "CanvasReconexion(Clone)";
-    EXPECT_EQ(lostScreens, 1u);
     Node* mensaje = app.find("CanvasReconexion(Clone)/Panel/Mensaje");
     ASSERT_NE(mensaje, nullptr);
     EXPECT_EQ(mensaje->text()->text(), tapete::ControllerReconexion::kMensaje);
-    EXPECT_TRUE(server.waitFor([](const Json& j) { return j.value("ev", "") == "disconnect"; }, 3s));
+    // The window to rejoin counts from the loss, not from the old deal.
+    EXPECT_NE(app.store->getString("HoraConexion", ""), "2025-01-01T00:00:00+00:00");
+    EXPECT_EQ(app.store->getString("Mesa", ""), "M-7");
 
-    // A loss is final for the run: no new connection, nothing more sent.
-    app.backend->pause();
+    // Nothing happens by itself at the table's loss: the player chooses.
     app.stepFor(1500ms);
     EXPECT_EQ(server.count("connection"), 1u);
     EXPECT_EQ(server.received(), std::vector<std::string>{"PlayerData"});
-    EXPECT_NE(app.find("CanvasReconexion(Clone)"), nullptr);
 
-    Node* salir = app.find("CanvasReconexion(Clone)/Panel/Acciones/Salir");
-    ASSERT_NE(salir, nullptr);
+    Node* reintentar = app.find("CanvasReconexion(Clone)/Panel/Acciones/Reintentar");
+    ASSERT_NE(reintentar, nullptr);
+    ASSERT_NE(app.find("CanvasReconexion(Clone)/Panel/Acciones/Salir"), nullptr);
+    app.backend->click(reintentar->position());
+    ASSERT_TRUE(app.stepUntil([&] { return received(server, 3); }, 5s)) << log.text();
+    EXPECT_EQ(server.received(), (std::vector<std::string>{"PlayerData", "PlayerData", "PlayerMesa"}));
+    const Json mesa = (*server.firstRecv("PlayerMesa"))["payload"];
+    EXPECT_EQ(mesa["mesa"], "M-7");
+    EXPECT_EQ(mesa["asiento"], "2");
+    EXPECT_EQ(mesa["myposicion"], 2);
+    EXPECT_NE(app.find("GameController(Clone)"), nullptr);
+    EXPECT_EQ(app.find("CanvasReconexion(Clone)"), nullptr);
+}
+
+TEST_P(CameraLost, SalirOnTheLostScreenEndsTheApp) {
+    ServidorGuion server;
+    ASSERT_NE(server.port(), 0);
+    Arranque app(dataDir, server.url());
+    ASSERT_TRUE(app.stepUntil([&] { return received(server, 1); }));
+    if (Node* menu = app.find("CanvasMain(Clone)")) app.world->destroy(*menu);
+    app.world->instantiate("GameController");
+    perder(server);
+    ASSERT_TRUE(app.stepUntil([&] { return app.find("CanvasReconexion(Clone)/Panel/Acciones/Salir") != nullptr; }));
+    app.step();
     EXPECT_FALSE(app.world->quitRequested());
-    app.backend->click(salir->position());
+    app.backend->click(app.find("CanvasReconexion(Clone)/Panel/Acciones/Salir")->position());
     EXPECT_TRUE(app.world->quitRequested());
 }
 
@@ -371,6 +413,26 @@ INSTANTIATE_TEST_SUITE_P(Loss, CameraLost, ::testing::Values("DesconectarEnSegun
                              return std::string(info.param) == "close" ? std::string("ServerClosesTheConnection")
                                                                        : std::string(info.param);
                          });
+
+TEST_F(Camera, ALossInTheBackgroundIsTriedAgainWhenTheAppComesBack) {
+    ServidorGuion server;
+    ASSERT_NE(server.port(), 0);
+    Arranque app(dataDir, server.url());
+    ASSERT_TRUE(app.stepUntil([&] { return received(server, 1); }));
+    app.backend->pause();
+    ASSERT_TRUE(app.stepUntil([&] { return received(server, 2); }));
+    server.emit("DesconectarEnSegundoPlano");
+    ASSERT_TRUE(app.stepUntil([&] { return server.count("disconnect") >= 1; }, 3s));
+    app.stepFor(1500ms);
+    EXPECT_EQ(server.count("connection"), 1u) << "away, the app does not come back by itself";
+    EXPECT_NE(app.find("CanvasMain(Clone)"), nullptr);
+
+    app.backend->resume();
+    ASSERT_TRUE(app.stepUntil([&] { return received(server, 3); }, 5s)) << log.text();
+    EXPECT_EQ(server.count("connection"), 2u);
+    EXPECT_EQ(server.received(), (std::vector<std::string>{"PlayerData", "EntrarSegundoPlano", "PlayerData"}));
+    EXPECT_NE(app.find("CanvasMain(Clone)"), nullptr);
+}
 
 TEST_F(Camera, WithoutAServerTheMenuAndTheOfflineTableStayUsableWhileTheConnectionIsRetried) {
     const int port = camera_test::freePort();

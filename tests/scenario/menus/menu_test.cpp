@@ -67,14 +67,15 @@ TEST(MenuPrincipal, ReconnectionOfferAndPlayScreenButtonFollowTheirWindows) {
         const char* nombre;
         std::optional<std::string> hora;
         platform::LocalDateTime ahora;
-        bool oferta;  // main menu, 600
-        bool boton;   // play screen, 1000
+        bool oferta;  // main menu, 6 minutes
+        bool boton;   // play screen, 10 minutes
     };
     const Caso casos[] = {
-        {"written 5 min 59 s ago", "20250314125000", {2025, 3, 14, 12, 55, 59}, true, true},
-        {"written 6 min ago", "20250314125000", {2025, 3, 14, 12, 56, 0}, false, true},
-        {"written 10 min ago", "20250314124559", {2025, 3, 14, 12, 55, 59}, false, false},
-        {"10:59:50 against 11:00:05 is 4055", "20250314105950", {2025, 3, 14, 11, 0, 5}, false, false},
+        {"written 5 min 59 s ago", "2025-03-14T12:50:00+00:00", {2025, 3, 14, 12, 55, 59}, true, true},
+        {"written 6 min ago", "2025-03-14T12:50:00+00:00", {2025, 3, 14, 12, 56, 0}, false, true},
+        {"written 10 min ago", "2025-03-14T12:45:59+00:00", {2025, 3, 14, 12, 55, 59}, false, false},
+        {"10:59:50 against 11:00:05 is 15 s", "2025-03-14T10:59:50+00:00", {2025, 3, 14, 11, 0, 5}, true, true},
+        {"the older stamp, 5 min 59 s ago", "20250314125000", {2025, 3, 14, 12, 55, 59}, true, true},
         {"not a number", "20250314125x00", {2025, 3, 14, 12, 55, 59}, false, false},
         {"empty", "", {2025, 3, 14, 12, 55, 59}, false, false},
         {"clock set back", "20250314130500", {2025, 3, 14, 12, 55, 59}, true, true},

@@ -510,6 +510,37 @@ TEST(MesaOnline, AReconnectionWithHiddenCardsFacesThePlayedOnesInPilesAndTrick) 
     EXPECT_EQ(m.vista()->canvasplayer(3)->childCount(), 4u);
 }
 
+// While the bidding runs the server names nobody to play (-1): no turn, no forced card. The seat
+// that must bid is asked again with its own "PedirApuesta" and bids (here: passes on time).
+TEST(MesaOnline, ARejoinAtSeatThreeMidBiddingGivesNobodyATurnAndForcesNoCard) {
+    Mesa m(3);
+    ASSERT_TRUE(m.esperaRecibido("PlayerMesa"));
+    m.server.emit("UnidoMesa", {{"cod", "1"}, {"message", Roster(Cuatro())}});
+    Json msg = DatosPartida(Baraja(), 1);
+    msg["njugadores"] = 4;
+    msg["apostando"] = true;
+    msg["ultimojugadorrecibetokenjugar"] = -1;
+    msg["juego"]["apuesta"] = 1;
+    msg["juego"]["jugadorapuesta"] = 0;
+    msg["juego"]["cartasrojo"] = Json::array();
+    msg["juego"]["cartasazul"] = Json::array();
+    msg["juego"]["cartasmano"] = Json::array();
+    m.server.emit("DatosReconectarPartida", {{"message", msg}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.gc() && m.gc()->vivo && !m.gc()->runevent; }));
+    EXPECT_FALSE(m.gc()->myhand);
+    EXPECT_NE(m.noticias(), "Mi turno");
+    // Longer than the turn bar: a turn given by mistake would have played a card by now.
+    m.frames(12 * 60);
+    EXPECT_EQ(m.recibidos("CartaMandadaServidor"), 0u);
+    EXPECT_NE(m.noticias(), "Mi turno");
+
+    m.server.emit("own PedirApuesta", {{"mano", 3}});
+    ASSERT_TRUE(m.stepUntil([&] { return m.vista()->PanelApuestaVisible(); }));
+    ASSERT_TRUE(m.esperaRecibido("Apuesta"));
+    EXPECT_EQ(m.recibido("Apuesta"), Json({{"id", "M-7"}, {"jugador", 3}, {"apuesta", 1}}));
+    EXPECT_EQ(m.recibidos("CartaMandadaServidor"), 0u);
+}
+
 TEST(MesaOnline, ChatIsShownAtOnceWhileTheQueueWaitsAndTheInputFollowsItsRules) {
     Mesa m(0, false, "Yo");
     ASSERT_TRUE(m.Unirse());

@@ -4,8 +4,6 @@
 // or, where one must be killed, as tapete processes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <set>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "Proceso.h"
+#include "Trazas.h"
 #include "CanvasEstadisticas/Estadisticas.h"
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
@@ -33,31 +32,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 using tapete::GameController;
-
-fs::path carpeta(const std::string& nombre) {
-    static int n = 0;
-    fs::path d = fs::temp_directory_path() /
-                 ("tapete-online-srv-" + std::to_string(::getpid()) + "-" + nombre + std::to_string(++n));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
-std::string ws(const prueba::Servidor& s) {
-    const std::string url = s.url();
-    return "ws://" + url.substr(url.find("://") + 3);
-}
-
-std::vector<Json> leerTraza(const fs::path& f) {
-    std::vector<Json> out;
-    std::ifstream in(f);
-    std::string linea;
-    while (std::getline(in, linea)) {
-        Json j = Json::parse(linea, nullptr, false);
-        if (!j.is_discarded()) out.push_back(std::move(j));
-    }
-    return out;
-}
+using trazas::carpeta;
+using trazas::esperarTraza;
+using trazas::leerTraza;
+using trazas::ws;
 
 std::size_t contar(const std::vector<Json>& t, const std::string& ev) {
     std::size_t n = 0;
@@ -368,29 +346,6 @@ TEST(MesaOnlineServidor, WhenTheServerPlaysForASlowSeatTheAppShowsItsCardAndCoun
     fs::remove_all(dir);
 }
 
-bool esperarTraza(const fs::path& f, const std::function<bool(const std::vector<Json>&)>& hecho,
-                  std::chrono::milliseconds limite) {
-    const auto fin = std::chrono::steady_clock::now() + limite;
-    while (std::chrono::steady_clock::now() < fin) {
-        if (hecho(leerTraza(f))) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
-
-// The reconnection window compares 14-digit local stamps as numbers, so it closes across the top
-// of an hour. The apps read local time through the C library, so a zone of their own (TZ) whose
-// clock now reads half past the hour keeps this test's minute or two inside one hour.
-std::string zonaALaMediaHora() {
-    const std::time_t ahora = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&ahora, &utc);
-    const int minutos = (90 - utc.tm_min) % 60;  // east of UTC: local minute = utc minute + this
-    char zona[32];
-    std::snprintf(zona, sizeof zona, "TZ=MED-00:%02d", minutos);
-    return zona;
-}
-
 TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameGame) {
     // The server's players think a little, so the game is still running when the app comes back.
     prueba::Servidor servidor({"--games-to-win", "3", "--bot-delay", "0.4"});
@@ -399,13 +354,12 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
     const fs::path t1 = dir / "t1.jsonl", t2 = dir / "t2.jsonl", guion = dir / "volver.txt";
     const std::vector<std::string> base{TAPETE_APP, "--headless", "--server", ws(servidor), "--data-dir",
                                         (dir / "datos").string(), "--autoplay", "--speed", "4"};
-    const std::vector<std::string> entorno{zonaALaMediaHora()};
     Json deck;
     {
         auto argv = base;
         for (const char* a : {"--start", "table:M-6:0", "--trace"}) argv.push_back(a);
         argv.push_back(t1.string());
-        prueba::Proceso app(argv, true, entorno);
+        prueba::Proceso app(argv, true);
         ASSERT_TRUE(esperarTraza(t1, [](const std::vector<Json>& t) {
             std::size_t mias = 0;
             for (const Json& j : t) mias += j.value("ev", "") == "play" && j["seat"] == 0;
@@ -425,7 +379,7 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
     argv.push_back(t2.string());
     argv.push_back("--script");
     argv.push_back(guion.string());
-    prueba::Proceso app(argv, true, entorno);
+    prueba::Proceso app(argv, true);
     // Back at the same game: rebuilt from the server's data, then the local seat plays on in it.
     ASSERT_TRUE(esperarTraza(t2, [&](const std::vector<Json>& t) {
         bool reconectado = false;

@@ -31,7 +31,7 @@ TEST(LaunchOptions, DefaultsWithoutArguments) {
 
 TEST(LaunchOptions, EveryOptionIsKept) {
     auto r = parse({"--server", "ws://localhost:4123", "--data-dir=/tmp/x", "--headless", "--speed", "8.5",
-                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl", "--script", "menu.txt", "--size", "640x360"});
+                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl", "--script", "menu.txt", "--size", "640x360", "--local-time", "20250314035930"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
     EXPECT_EQ(o.server, "ws://localhost:4123");
@@ -50,6 +50,7 @@ TEST(LaunchOptions, EveryOptionIsKept) {
     EXPECT_EQ(o.script, "menu.txt");
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 360);
+    EXPECT_EQ(o.localTime, (LocalDateTime{2025, 3, 14, 3, 59, 30}));
 
     struct Seguro {
         const char* url;
@@ -110,6 +111,9 @@ TEST(LaunchOptions, BadValuesAreRefusedWithAMessage) {
         {{"--size", "100x100"}, "--size wants WxH"},
         {{"--size", "640x360x2"}, "--size wants WxH"},
         {{"--size", "x360"}, "--size wants WxH"},
+        {{"--local-time", "2025031403593"}, "--local-time"},
+        {{"--local-time", "20250230120000"}, "--local-time"},
+        {{"--local-time", "20250314246000"}, "--local-time"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);

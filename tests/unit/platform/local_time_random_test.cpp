@@ -57,6 +57,48 @@ TEST(LocalTime, SystemClockUsesTheLocalZone) {
     EXPECT_EQ(s.size(), 14u);
 }
 
+TEST(LocalTime, InstantStampsCarryTheZoneAndReadBack) {
+    struct Case {
+        LocalInstant i;
+        const char* stamp;
+        std::int64_t epoch;
+    };
+    const Case cases[] = {
+        {{{2025, 3, 14, 3, 59, 44}, 3600}, "2025-03-14T03:59:44+01:00", 1741921184},
+        {{{2025, 3, 14, 2, 59, 44}, 0}, "2025-03-14T02:59:44+00:00", 1741921184},
+        {{{2025, 3, 13, 21, 29, 44}, -5 * 3600 - 1800}, "2025-03-13T21:29:44-05:30", 1741921184},
+        {{{1970, 1, 1, 0, 0, 0}, 0}, "1970-01-01T00:00:00+00:00", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        EXPECT_EQ(instantStamp(c.i), c.stamp);
+        EXPECT_EQ(epochSeconds(c.i), c.epoch);
+        const auto back = parseInstantStamp(c.stamp);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->local, c.i.local);
+        EXPECT_EQ(back->utcOffsetSeconds, c.i.utcOffsetSeconds);
+    }
+    for (const char* bad : {"", "2025-03-14T03:59:44", "2025-03-14T03:59:44+0100", "2025-02-30T03:59:44+01:00",
+                            "2025-03-14T24:00:00+01:00", "2025-03-14 03:59:44+01:00", "2025-03-14T03:59:44+01:00 ",
+                            "20250314035944"})
+        EXPECT_FALSE(parseInstantStamp(bad)) << bad;
+    EXPECT_EQ(parseLocalStamp("20250314035944"), (LocalDateTime{2025, 3, 14, 3, 59, 44}));
+    for (const char* bad : {"2025031403594", "202503140359440", "20251314035944", "2025031403594x", "-2025031403594"})
+        EXPECT_FALSE(parseLocalStamp(bad)) << bad;
+}
+
+TEST(LocalTime, AShiftedSystemClockRunsFromTheTimeItWasSetTo) {
+    SystemClock reloj;
+    const LocalDateTime objetivo{2025, 3, 14, 3, 59, 30};
+    reloj.shift(calendarSeconds(objetivo) - calendarSeconds(reloj.localNow()));
+    // A second may tick between the two readings.
+    const std::int64_t d = calendarSeconds(reloj.localNow()) - calendarSeconds(objetivo);
+    EXPECT_GE(d, 0);
+    EXPECT_LE(d, 1);
+    const LocalInstant i = reloj.instantNow();
+    EXPECT_EQ(epochSeconds(i) - calendarSeconds(i.local), -i.utcOffsetSeconds);
+}
+
 TEST(Random, SeededSourcesRepeatAndStayInRange) {
     DefaultRandom a(42), b(42);
     std::set<int> seen;
