@@ -42,10 +42,13 @@ std::size_t cuantos(const std::vector<Json>& t, const std::string& ev, const std
     return n;
 }
 
-Json baraja(const Json& cartas) {
-    Json b = Json::array();
-    for (const Json& c : cartas) b.push_back(Json::array({c["palo"], c["figura"]}));
-    return b;
+// The rejoin's 20 cards show every card the app had in view when it was dealt ([""] is hidden).
+bool mismasCartasVistas(const Json& cartas, const Json& deck) {
+    if (cartas.size() != 20 || deck.size() != 20) return false;
+    for (std::size_t i = 0; i < 20; ++i)
+        if (deck[i] != Json::array({"", ""}) && Json::array({cartas[i]["palo"], cartas[i]["figura"]}) != deck[i])
+            return false;
+    return true;
 }
 
 std::vector<std::string> app(const prueba::Servidor& s, const fs::path& datos, std::vector<std::string> mas) {
@@ -185,7 +188,7 @@ TEST(ConexionPerdida, TheOfferToRejoinOutlivesTheTurnOfTheHour) {
     ASSERT_TRUE(esperarTraza(t2, [&](const std::vector<Json>& t) {
         for (const Json& j : t)
             if (j["ev"] == "recv" && j["name"] == "DatosReconectarPartida")
-                return baraja(j["payload"]["message"]["juego"]["cartas"]) == deck;
+                return mismasCartasVistas(j["payload"]["message"]["juego"]["cartas"], deck);
         return false;
     }, 30s)) << otra.texto();
     otra.senal(SIGTERM);
