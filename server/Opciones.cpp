@@ -44,6 +44,16 @@ std::string Uso() {
          "  --turn-time S           seconds a person has to bid or play, 0.1-600 (default 15)\n"
          "  --background-time S     seconds an app may stay in the background, 0.1-86400 (default 60)\n"
          "  --max-per-address N     connections from one address, 1-1000000 (default 32)\n"
+         "  --max-message BYTES     largest message from a client, 1024-1000000 (default 16384)\n"
+         "  --memory-budget MB      bytes held in unfinished frames and unsent queues, all\n"
+         "                          connections together, 1-65536 (default 256)\n"
+         "  Requests per minute, 1-1000000 each:\n"
+         "  --identities-per-minute N       \"PlayerData\" of one connection (default 3)\n"
+         "  --new-identities-per-address N  identities made for one address (default 20)\n"
+         "  --forged-tokens-per-minute N    tokens that do not verify, one connection (default 2)\n"
+         "  --nick-changes-per-minute N     \"ChangeNick\" of one connection (default 6)\n"
+         "  --seat-changes-per-minute N     seats taken by one connection (default 12)\n"
+         "  --bots-per-minute N             \"LevantarBots\" of one connection (default 3)\n"
          "  --trace FILE            JSON lines of deals, bids, cards, songs, tricks, results\n"
          "  --tls-cert FILE         serve wss://: the certificate chain (PEM), with --tls-key;\n"
          "                          SIGHUP reads both again\n"
@@ -58,6 +68,13 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
     return [&campo, min, max](const std::string& v) {
       auto x = Segundos(v, min, max);
       if (x) campo = *x;
+      return x.has_value();
+    };
+  };
+  auto entero = [](int& campo, long min, long max) -> Fijar {
+    return [&campo, min, max](const std::string& v) {
+      auto x = Entero(v, min, max);
+      if (x) campo = static_cast<int>(*x);
       return x.has_value();
     };
   };
@@ -91,6 +108,14 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
       {"--trace", {[&](const std::string& v) { o.trace = v; return !v.empty(); }, "a file"}},
       {"--tls-cert", {[&](const std::string& v) { o.tlsCert = v; return !v.empty(); }, "a PEM file"}},
       {"--tls-key", {[&](const std::string& v) { o.tlsKey = v; return !v.empty(); }, "a PEM file"}},
+      {"--max-message", {entero(o.maxMessage, 1024, 1000000), "bytes 1024-1000000"}},
+      {"--memory-budget", {entero(o.memoryBudgetMb, 1, 65536), "megabytes 1-65536"}},
+      {"--identities-per-minute", {entero(o.identitiesPerMinute, 1, 1000000), "a whole number 1-1000000"}},
+      {"--new-identities-per-address", {entero(o.newIdentitiesPerAddress, 1, 1000000), "a whole number 1-1000000"}},
+      {"--forged-tokens-per-minute", {entero(o.forgedTokensPerMinute, 1, 1000000), "a whole number 1-1000000"}},
+      {"--nick-changes-per-minute", {entero(o.nickChangesPerMinute, 1, 1000000), "a whole number 1-1000000"}},
+      {"--seat-changes-per-minute", {entero(o.seatChangesPerMinute, 1, 1000000), "a whole number 1-1000000"}},
+      {"--bots-per-minute", {entero(o.botsPerMinute, 1, 1000000), "a whole number 1-1000000"}},
   };
 
   ResultadoOpciones r;

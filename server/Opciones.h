@@ -17,7 +17,16 @@ struct Opciones {
   double turnTime = 15;         // seconds a person has for a bid or a card
   double backgroundTime = 60;   // seconds in the background before the connection is closed
   std::string trace;            // --trace FILE; empty: none
-  int maxPerAddress = 32;       // joined connections from one address
+  int maxPerAddress = 32;       // connections from one address, counted from the accept
+  int maxMessage = 16384;       // bytes of one message from a client
+  int memoryBudgetMb = 256;     // held by all connections in unfinished frames and unsent queues
+  // Requests that cost, per minute (the first two per connection, the next per address).
+  int identitiesPerMinute = 3;        // "PlayerData" of one connection
+  int newIdentitiesPerAddress = 20;   // identities made for one address
+  int forgedTokensPerMinute = 2;      // ids whose token does not verify, one connection
+  int nickChangesPerMinute = 6;       // "ChangeNick" of one connection
+  int seatChangesPerMinute = 12;      // seats taken by one connection
+  int botsPerMinute = 3;              // "LevantarBots" of one connection
   std::string tlsCert;          // --tls-cert FILE (PEM chain) with --tls-key: wss://; both empty: ws://
   std::string tlsKey;           // --tls-key FILE (PEM)
 };

@@ -12,7 +12,10 @@
 namespace tapete::server {
 
 using platform::logLine;
+using platform::forLog;
 namespace {
+
+constexpr auto kMinuto = std::chrono::minutes(1);
 
 constexpr auto kCadaMes = std::chrono::seconds(30);  // how often the month is looked at
 
@@ -34,6 +37,19 @@ std::optional<int> NumeroDeMesa(std::string_view clave) {
 Persona PersonaDe(const StoredPlayer& d) { return Persona{d.id, d.nick, d.idavatar, d.voz}; }
 
 }  // namespace
+
+Servidor::Cupos::Cupos(const Opciones& o)
+    : identidades(o.identitiesPerMinute, kMinuto),
+      forjados(o.forgedTokensPerMinute, kMinuto),
+      nicks(o.nickChangesPerMinute, kMinuto),
+      asientos(o.seatChangesPerMinute, kMinuto),
+      bots(o.botsPerMinute, kMinuto) {}
+
+bool Servidor::Cabe(Limite& limite, std::string_view que, const std::string& quien) {
+  if (limite.Admitir(std::chrono::steady_clock::now())) return true;
+  avisos_.log(que, std::string(que) + " of " + quien + ": over its limit per minute, refused");
+  return false;
+}
 
 Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStore& store,
                    const Opciones& opciones, const platform::Clock& reloj, platform::Trace* trace)
@@ -73,6 +89,10 @@ void Servidor::Parar() {
 
 void Servidor::ComprobarMes() {
   temporada_.Comprobar();
+  avisos_.summarise();
+  const auto ahora = std::chrono::steady_clock::now();
+  for (auto it = identidadesPorDireccion_.begin(); it != identidadesPorDireccion_.end();)
+    it = it->second.Vacio(ahora) ? identidadesPorDireccion_.erase(it) : std::next(it);
   relojMes_.expires_after(kCadaMes);
   relojMes_.async_wait([this](const boost::system::error_code& ec) {
     if (!ec && !parado_) ComprobarMes();
@@ -81,16 +101,11 @@ void Servidor::ComprobarMes() {
 
 // ---------------------------------------------------------------- connections
 
+// The connections per address are counted, and refused, by the socket layer from the accept.
 void Servidor::AlConectar(sio::ConnId id) {
-  Conexion c;
+  Conexion c(opciones_);
   c.direccion = socket_.remoteAddress(id);
-  const int n = ++porDireccion_[c.direccion];
   conexiones_.emplace(id, std::move(c));
-  if (n > opciones_.maxPerAddress) {
-    logLine("connection from " + conexiones_[id].direccion + " refused: more than " +
-            std::to_string(opciones_.maxPerAddress) + " from that address");
-    socket_.close(id);
-  }
 }
 
 void Servidor::AlDesconectar(sio::ConnId id) {
@@ -98,15 +113,13 @@ void Servidor::AlDesconectar(sio::ConnId id) {
   if (it == conexiones_.end()) return;
   Conexion& c = it->second;
   if (c.segundoPlano) c.segundoPlano->cancel();
-  if (auto d = porDireccion_.find(c.direccion); d != porDireccion_.end() && --d->second <= 0)
-    porDireccion_.erase(d);
   const std::string jugador = c.jugador;
   conexiones_.erase(it);
   if (jugador.empty()) return;
   auto j = jugadores_.find(jugador);
   if (j == jugadores_.end() || j->second.conexion != id) return;
   j->second.conexion = 0;
-  logLine("player " + j->second.datos.nick + " disconnected");
+  logLine("player " + forLog(j->second.datos.nick) + " disconnected");
   if (j->second.mesa >= 0) mesas_[static_cast<std::size_t>(j->second.mesa)]->Ausente(jugador);
   Olvidar(jugador);
 }
@@ -139,7 +152,7 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
 
   if (nombre == "PlayerData") return PlayerData(id, c, p);
   if (c.jugador.empty()) {
-    logLine("\"" + nombre + "\" before \"PlayerData\": ignored");
+    avisos_.log("before PlayerData", forLog(nombre) + " before \"PlayerData\": ignored");
     return;
   }
   Jugador& j = jugadores_.at(c.jugador);
@@ -149,7 +162,10 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
     c.mirando = true;
     EnviarMesas(id);
   } else if (nombre == "ChangeNick") {
-    ChangeNick(j, p);
+    if (Cabe(c.cupos.nicks, "ChangeNick", forLog(j.datos.nick)))
+      ChangeNick(j, p);
+    else
+      socket_.emit(id, "ChangeNickError");
   } else if (nombre == "ChangeAvatar") {
     ChangeAvatar(j, p);
   } else if (nombre == "ChangeVoz") {
@@ -170,11 +186,11 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
     GameOnLine::ReadCodigoUnidoMesa(p);  // a confirmation only: nothing follows from it
   } else if (nombre == "Ranking") {
     // The figures are the client's: the match points come from the server's own record.
-    logLine("\"Ranking\" of " + j.datos.nick + ": the client's figures are not used");
+    logLine("\"Ranking\" of " + forLog(j.datos.nick) + ": the client's figures are not used");
   } else if (nombre == "PreguntarRevancha") {
     // Nothing to answer: the rematch window opens when the match ends.
   } else if (!mesa) {
-    logLine("\"" + nombre + "\" of " + j.datos.nick + ", who sits at no table: ignored");
+    avisos_.log("at no table", forLog(nombre) + " of " + forLog(j.datos.nick) + ", who sits at no table: ignored");
   } else if (nombre == "AbandonarMesa") {
     mesa->Abandonar(j.datos.id);
   } else if (nombre == "LevantarBots") {
@@ -182,7 +198,7 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
       logLine("\"LevantarBots\": payload is not an object (jugadores): dropped");
       return;
     }
-    mesa->LevantarBots(j.datos.id);
+    if (Cabe(c.cupos.bots, "LevantarBots", forLog(j.datos.nick))) mesa->LevantarBots(j.datos.id);
   } else if (nombre == "Apuesta") {
     if (auto a = GameOnLine::ReadApuesta(p)) mesa->Apuesta(j.datos.id, *a);
   } else if (nombre == "CartaMandadaServidor") {
@@ -192,11 +208,13 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
   } else if (nombre == "Revancha") {
     mesa->Revancha(j.datos.id);
   } else {
-    logLine("unknown event \"" + nombre + "\": ignored");
+    avisos_.log("unknown event", "unknown event " + forLog(nombre) + ": ignored");
   }
 }
 
 void Servidor::PlayerData(sio::ConnId id, Conexion& c, const Json& p) {
+  const std::string quien = "connection " + std::to_string(id) + " from " + c.direccion;
+  if (!Cabe(c.cupos.identidades, "PlayerData", quien)) return;
   auto r = LeerRegistroJugador(p, "PlayerData");
   if (!r) return;
   if (!r->id.empty()) {
@@ -206,8 +224,11 @@ void Servidor::PlayerData(sio::ConnId id, Conexion& c, const Json& p) {
       logLine("PlayerData: store unavailable: " + v.failure().message);
       return;
     }
+    if (!Cabe(c.cupos.forjados, "PlayerData with a token that does not verify", quien)) return;
     logLine("PlayerData: id and token do not verify: a new identity");
   }
+  auto [d, nueva] = identidadesPorDireccion_.try_emplace(c.direccion, opciones_.newIdentitiesPerAddress, kMinuto);
+  if (!Cabe(d->second, "new identity", "address " + c.direccion)) return;
   auto n = store_.createPlayer();
   if (!n) {
     logLine("PlayerData: no new identity: " + n.failure().message);
@@ -220,13 +241,14 @@ void Servidor::PlayerData(sio::ConnId id, Conexion& c, const Json& p) {
 void Servidor::Vincular(sio::ConnId id, Conexion& c, StoredPlayer datos, const std::string& token) {
   const std::string pid = datos.id;
   if (!c.jugador.empty() && c.jugador != pid) {
-    // This connection spoke for another player before: that player loses it.
+    // This connection spoke for another player before: one identity per connection, so
+    // that player loses it and its seat (a server player takes a running match's seat).
     auto viejo = jugadores_.find(c.jugador);
     if (viejo != jugadores_.end() && viejo->second.conexion == id) {
       viejo->second.conexion = 0;
-      if (viejo->second.mesa >= 0)
-        mesas_[static_cast<std::size_t>(viejo->second.mesa)]->Ausente(c.jugador);
-      Olvidar(c.jugador);
+      const std::string dejado = c.jugador;
+      if (viejo->second.mesa >= 0) mesas_[static_cast<std::size_t>(viejo->second.mesa)]->Abandonar(dejado);
+      Olvidar(dejado);
     }
   }
   auto [it, nuevo] = jugadores_.try_emplace(pid);
@@ -234,13 +256,13 @@ void Servidor::Vincular(sio::ConnId id, Conexion& c, StoredPlayer datos, const s
   j.datos = datos;
   if (!nuevo && j.conexion != 0 && j.conexion != id) {
     // The same player from a second connection: the newer one takes over.
-    logLine("player " + datos.nick + " connected again: the older connection is closed");
+    logLine("player " + forLog(datos.nick) + " connected again: the older connection is closed");
     if (auto o = conexiones_.find(j.conexion); o != conexiones_.end()) o->second.jugador.clear();
     socket_.close(j.conexion);
   }
   j.conexion = id;
   c.jugador = pid;
-  logLine("player " + datos.nick + " bound (Datos Sincronizados)");
+  logLine("player " + forLog(datos.nick) + " bound (Datos Sincronizados)");
   socket_.emit(id, "SincronizarDatos",
                  JsonSincronizarDatos(datos.id, datos.nick, token, datos.idavatar, datos.voz, datos.puntos));
 }
@@ -253,20 +275,20 @@ void Servidor::ChangeNick(Jugador& j, const Json& p) {
   auto avatar = parseWholeNumber(r->idavatar);
   if (avatar && *avatar == j.datos.idavatar) avatar.reset();
   if (avatar && !avatarPermitido(*avatar, j.datos.puntos)) {
-    logLine("ChangeNick of " + j.datos.nick + ": avatar \"" + r->idavatar + "\" is not allowed with " +
+    logLine("ChangeNick of " + forLog(j.datos.nick) + ": avatar " + forLog(r->idavatar) + " is not allowed with " +
             std::to_string(j.datos.puntos) + " points; the nick alone is changed");
     avatar.reset();
   }
   bool ok = false;
   if (!nick) {
-    logLine("ChangeNick of " + j.datos.nick + ": not a usable nick");
+    logLine("ChangeNick of " + forLog(j.datos.nick) + ": not a usable nick");
   } else if (auto s = avatar ? store_.changeNickAndAvatar(j.datos.id, *nick, *avatar)
                              : store_.changeNick(j.datos.id, *nick);
              !s) {
-    logLine("ChangeNick of " + j.datos.nick + ": " + s.failure().message);
+    logLine("ChangeNick of " + forLog(j.datos.nick) + ": " + s.failure().message);
   } else {
     ok = true;
-    logLine("player " + j.datos.nick + " is now " + *nick);
+    logLine("player " + forLog(j.datos.nick) + " is now " + forLog(*nick));
     j.datos.nick = *nick;
     if (avatar) j.datos.idavatar = *avatar;
   }
@@ -279,7 +301,7 @@ void Servidor::ChangeAvatar(Jugador& j, const Json& p) {
   if (!r) return;
   auto n = parseWholeNumber(r->idavatar);
   if (!n || !avatarPermitido(*n, j.datos.puntos)) {
-    logLine("ChangeAvatar of " + j.datos.nick + ": \"" + r->idavatar + "\" is not allowed with " +
+    logLine("ChangeAvatar of " + forLog(j.datos.nick) + ": " + forLog(r->idavatar) + " is not allowed with " +
             std::to_string(j.datos.puntos) + " points");
     return;
   }
@@ -295,7 +317,7 @@ void Servidor::ChangeVoz(Jugador& j, const Json& p) {
   auto r = LeerRegistroJugador(p, "ChangeVoz");
   if (!r) return;
   if (r->voz != 0 && r->voz != 1) {
-    logLine("ChangeVoz of " + j.datos.nick + ": " + std::to_string(r->voz) + " is not 0 or 1");
+    logLine("ChangeVoz of " + forLog(j.datos.nick) + ": " + std::to_string(r->voz) + " is not 0 or 1");
     return;
   }
   if (auto s = store_.changeVoz(j.datos.id, r->voz); !s) {
@@ -330,26 +352,29 @@ void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {
   auto r = LeerRegistroJugador(p, "PlayerMesa");
   if (!r) return;
   auto rechazar = [&](int cod, std::string_view texto, const std::string& porque) {
-    logLine("PlayerMesa of " + j.datos.nick + " refused: " + porque);
+    avisos_.log("PlayerMesa refused", "PlayerMesa of " + forLog(j.datos.nick) + " refused: " + porque);
     if (j.conexion) socket_.emit(j.conexion, "MensajeError", JsonMensajeError(cod, texto));
   };
   const auto numero = NumeroDeMesa(r->mesa);
   const auto asiento = parseWholeNumber(r->asiento);
-  if (!numero) return rechazar(1, "La mesa no existe.", "no table \"" + r->mesa + "\"");
+  if (!numero) return rechazar(1, "La mesa no existe.", "no table " + forLog(r->mesa));
   if (!asiento || *asiento < 0 || *asiento > 3)
-    return rechazar(2, "El asiento no existe.", "no seat \"" + r->asiento + "\"");
+    return rechazar(2, "El asiento no existe.", "no seat " + forLog(r->asiento));
   if (j.mesa >= 0 && j.mesa != *numero)
     return rechazar(3, "Ya estás sentado en otra mesa.", "seated at " + mesas_[static_cast<std::size_t>(j.mesa)]->Clave());
   MesaServidor& mesa = *mesas_[static_cast<std::size_t>(*numero)];
   const bool estaba = j.mesa == *numero;
+  if (!estaba && !Cabe(c.cupos.asientos, "PlayerMesa", forLog(j.datos.nick)))
+    return rechazar(5, "Demasiados cambios de asiento: espera un minuto.", "too many seats taken");
   j.mesa = *numero;  // the table may send to the player while it seats it
   const Union u = mesa.Sentar(PersonaDe(j.datos), *asiento);
   if (u == Union::ocupado) {
     if (!estaba) j.mesa = -1;
-    return rechazar(4, "El asiento está ocupado.", "seat " + r->asiento + " of " + r->mesa + " is taken");
+    return rechazar(4, "El asiento está ocupado.", "seat " + std::to_string(*asiento) + " of " + mesa.Clave() + " is taken");
   }
   c.mirando = false;
-  logLine("Sentarse Mesa: " + std::to_string(*numero + 1) + " (" + j.datos.nick + ", seat " + r->asiento + ")");
+  logLine("Sentarse Mesa: " + std::to_string(*numero + 1) + " (" + forLog(j.datos.nick) + ", seat " +
+          std::to_string(*asiento) + ")");
 }
 
 void Servidor::AsientoLiberado(const std::string& jugador) {
@@ -369,7 +394,7 @@ void Servidor::PuntosDePartida(const std::string& jugador, int puntos) {
   }
   if (auto j = jugadores_.find(jugador); j != jugadores_.end()) {
     j->second.datos.puntos = r.value();
-    logLine("player " + j->second.datos.nick + " earned " + std::to_string(puntos) + " points");
+    logLine("player " + forLog(j->second.datos.nick) + " earned " + std::to_string(puntos) + " points");
   }
 }
 
@@ -379,11 +404,11 @@ void Servidor::Chat(Jugador& j, const Json& p) {
   auto m = GameOnLine::ReadMiMensajeChat(p);
   if (!m) return;
   if (j.mesa < 0) {
-    logLine("MensajeChat of " + j.datos.nick + ", who sits at no table: dropped");
+    avisos_.log("chat at no table", "MensajeChat of " + forLog(j.datos.nick) + ", who sits at no table: dropped");
     return;
   }
   if (!j.chat.Admitir(std::chrono::steady_clock::now())) {
-    logLine("MensajeChat of " + j.datos.nick + ": more than 5 in 5 s, dropped");
+    avisos_.log("chat over its limit", "MensajeChat of " + forLog(j.datos.nick) + ": more than 5 in 5 s, dropped");
     return;
   }
   const Json fuera = JsonChat(j.datos.nick, CortarTexto(m->mensaje, GameOnLine::kLargoMensajeChat));

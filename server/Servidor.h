@@ -16,12 +16,13 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "Cargas.h"
-#include "LimiteChat.h"
+#include "Limite.h"
 #include "MesaServidor.h"
 #include "Opciones.h"
 #include "PlayerStore.h"
 #include "Temporada.h"
 #include "platform/LocalTime.h"
+#include "platform/LogGuard.h"
 #include "platform/Trace.h"
 #include "platform/socketio/Server.h"
 
@@ -49,17 +50,24 @@ class Servidor final : public SalidaMesa {
   void AsientoLiberado(const std::string& jugador) override;
 
  private:
+  // What one connection may ask for per minute (Opciones).
+  struct Cupos {
+    explicit Cupos(const Opciones& o);
+    Limite identidades, forjados, nicks, asientos, bots;
+  };
   struct Conexion {
+    explicit Conexion(const Opciones& o) : cupos(o) {}
     std::string jugador;  // empty until "PlayerData" binds one
     std::string direccion;
     bool mirando = false;  // asked "ShowMesas" and has not sat down since
     std::unique_ptr<boost::asio::steady_timer> segundoPlano;
+    Cupos cupos;
   };
   struct Jugador {
     StoredPlayer datos;
     sio::ConnId conexion = 0;  // 0: none
     int mesa = -1;             // index 0-34, -1 when not seated
-    LimiteChat chat;
+    Limite chat = LimiteChat();
   };
 
   void AlConectar(sio::ConnId id);
@@ -82,6 +90,8 @@ class Servidor final : public SalidaMesa {
   void ComprobarMes();
   // Forgets a player that has neither a connection nor a seat.
   void Olvidar(const std::string& jugador);
+  // False, with a line in the log (once a period), when `limite` is spent.
+  bool Cabe(Limite& limite, std::string_view que, const std::string& quien);
 
   boost::asio::io_context& ioc_;
   sio::Server& socket_;
@@ -91,7 +101,8 @@ class Servidor final : public SalidaMesa {
   boost::asio::steady_timer relojMes_;
   std::unordered_map<sio::ConnId, Conexion> conexiones_;
   std::unordered_map<std::string, Jugador> jugadores_;
-  std::unordered_map<std::string, int> porDireccion_;
+  std::unordered_map<std::string, Limite> identidadesPorDireccion_;
+  platform::RepeatedLine avisos_;  // refusals a client can repeat at will
   std::array<std::unique_ptr<MesaServidor>, kNumeroMesas> mesas_;
   bool parado_ = false;
 };

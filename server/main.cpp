@@ -1,5 +1,6 @@
 // tapete-server: the game server. See README.md for the options.
 #include <sodium.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Every connection is a descriptor: as many as the system lets this process have.
+  if (rlimit lim{}; getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+    lim.rlim_cur = lim.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &lim) != 0) platform::logLine("tapete-server: the descriptor limit stays as it was");
+  }
+  if (rlimit lim{}; getrlimit(RLIMIT_NOFILE, &lim) == 0)
+    platform::logLine("tapete-server: up to " + std::to_string(lim.rlim_cur) + " descriptors");
+
   boost::asio::io_context ioc(1);
   sio::ServerOptions so;
   so.bind = o.bind;
@@ -68,6 +77,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  so.maxPayload = static_cast<std::size_t>(o.maxMessage);
+  so.maxPerAddress = static_cast<std::size_t>(o.maxPerAddress);
+  so.maxHeldBytes = static_cast<std::size_t>(o.memoryBudgetMb) << 20;
   sio::Server socket(ioc, so);
   platform::SystemClock reloj;
   server::Servidor servidor(ioc, socket, *store, o, reloj, trace.get());

@@ -36,25 +36,40 @@ bool isLow(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 }  // namespace
 
-Json parsePeerJson(std::string_view text, std::string* why) {
-  // One pass over the text before the parser sees it: nesting depth outside
-  // strings, and lone surrogate escapes inside them. A replacement has the
-  // length of what it replaces, so offsets stay valid in the copy.
+Json parsePeerJson(std::string_view text, std::string* why, const JsonLimits& limits) {
+  // One pass over the text before the parser sees it: nesting depth, members
+  // and values outside strings, and lone surrogate escapes inside them. A
+  // replacement has the length of what it replaces, so offsets stay valid in
+  // the copy.
   std::string fixed;
   int depth = 0;
+  // Commas seen in each open container: its members, less one.
+  std::array<std::size_t, kMaxJsonDepth + 1> commas{};
+  std::size_t values = 1;
   bool inString = false;
+  const auto refuse = [&](const std::string& text) {
+    setWhy(why, text);
+    return Json(Json::value_t::discarded);
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (!inString) {
       if (c == '"') {
         inString = true;
       } else if (c == '[' || c == '{') {
-        if (++depth > kMaxJsonDepth) {
-          setWhy(why, "payload nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-          return Json(Json::value_t::discarded);
-        }
+        if (++depth > kMaxJsonDepth)
+          return refuse("payload nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        commas[static_cast<std::size_t>(depth)] = 0;
+        if (++values > limits.maxValues)
+          return refuse("payload of more than " + std::to_string(limits.maxValues) + " values");
       } else if (c == ']' || c == '}') {
-        --depth;
+        if (depth > 0) --depth;
+      } else if (c == ',') {
+        // Past the end of the top value the parser refuses the text anyway.
+        if (depth > 0 && ++commas[static_cast<std::size_t>(depth)] >= limits.maxMembers)
+          return refuse("payload with more than " + std::to_string(limits.maxMembers) + " members in one place");
+        if (++values > limits.maxValues)
+          return refuse("payload of more than " + std::to_string(limits.maxValues) + " values");
       }
       continue;
     }
@@ -158,7 +173,7 @@ std::string encodeOpenFrame(const Handshake& h) {
 
 // ---- Socket.IO ---------------------------------------------------------------
 
-std::optional<SioPacket> decodeSio(std::string_view s, std::string* why) {
+std::optional<SioPacket> decodeSio(std::string_view s, std::string* why, const JsonLimits& limits) {
   if (s.empty() || !isDigit(s.front()) || s.front() > '6') {
     setWhy(why, "unknown Socket.IO packet type");
     return std::nullopt;
@@ -190,7 +205,7 @@ std::optional<SioPacket> decodeSio(std::string_view s, std::string* why) {
     p.ackId = id;
   }
   if (i < s.size()) {
-    Json data = parsePeerJson(s.substr(i), why);
+    Json data = parsePeerJson(s.substr(i), why, limits);
     if (data.is_discarded()) return std::nullopt;
     bool valid = false;
     switch (p.type) {

@@ -3,6 +3,7 @@
 // per text frame, default namespace, no acknowledgements, no binary.
 // Shared by the client and the server side; pure functions, no I/O.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,10 +26,19 @@ using Json = nlohmann::ordered_json;
 // value ever recurses deeper than this.
 inline constexpr int kMaxJsonDepth = 32;
 
-// Parses JSON text that came from a peer. Refuses nesting past kMaxJsonDepth,
-// and replaces unpaired UTF-16 surrogate escapes ("\ud83d" alone) with U+FFFD,
-// as JavaScript peers send them. A discarded value on failure, `why` says why.
-Json parsePeerJson(std::string_view text, std::string* why = nullptr);
+// What a received payload may hold, checked in one pass over the text before
+// anything is built. The ordered object looks up every key on each insert, so
+// its members are bounded: with them, parsing costs time linear in the text.
+struct JsonLimits {
+  std::size_t maxMembers = 256;  // of one object or array
+  std::size_t maxValues = SIZE_MAX;  // in the whole text, containers included
+};
+
+// Parses JSON text that came from a peer. Refuses nesting past kMaxJsonDepth
+// and anything past `limits`, and replaces unpaired UTF-16 surrogate escapes
+// ("\ud83d" alone) with U+FFFD, as JavaScript peers send them. A discarded
+// value on failure, `why` says why.
+Json parsePeerJson(std::string_view text, std::string* why = nullptr, const JsonLimits& limits = {});
 
 // ---- Engine.IO ---------------------------------------------------------------
 
@@ -93,7 +103,8 @@ struct SioPacket {
 // Rejects unknown types, binary packets, bad JSON and data of the wrong shape
 // for its type (CONNECT: object, DISCONNECT: none, EVENT/ACK: array,
 // CONNECT_ERROR: object or string). `why` gets a short reason.
-std::optional<SioPacket> decodeSio(std::string_view data, std::string* why = nullptr);
+std::optional<SioPacket> decodeSio(std::string_view data, std::string* why = nullptr,
+                                  const JsonLimits& limits = {});
 
 // The Engine.IO message frame for a packet: "4" + type [+ nsp ","] [+ ack] [+ JSON].
 std::string encodeSioFrame(const SioPacket& p);

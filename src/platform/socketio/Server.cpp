@@ -1,8 +1,10 @@
 #include "platform/socketio/Server.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +27,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "platform/Log.h"
+#include "platform/LogGuard.h"
 #include "platform/socketio/Deadlines.h"
 #include "platform/socketio/ServerTls.h"
 #include "platform/socketio/WsFrame.h"
@@ -105,7 +109,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
         timer_(c),
         poller_(c),
         events_(kMaxEvents),
-        rng_(std::random_device{}()) {
+        rng_(std::random_device{}()),
+        summaryTimer_(c) {
     setTls(opt.tls);
   }
 
@@ -160,6 +165,14 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   // What the poller watches on a connection's socket.
   bool watch(int op, int fd, std::uint32_t events, ConnId id);
 
+  // ---- budgets ----
+  // A connection now holds `now` bytes instead of `before`.
+  void held(std::size_t before, std::size_t now);
+  void joinedNamespace(ConnId id) { unjoined_.erase(id); }
+  // A refusal or an overflow that a peer can repeat at will: summarised.
+  void refusal(std::string_view kind, const std::string& line);
+  std::size_t heldBytes = 0;
+
   // Shared by every connection, used within one call.
   const std::unique_ptr<char[]> readBuffer;
   std::vector<iovec> iov;
@@ -174,6 +187,12 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   void flush();
   void armTimer();
   void onTimer();
+  // Closes connections until the bytes held are within the budget again.
+  void shed();
+  // False when a newcomer from `address` would pass a limit.
+  bool admit(const std::string& address);
+  void acceptAndRefuse();
+  void summariseLater();
 
   tcp::acceptor acceptor_;
   net::steady_timer retryAccept_;
@@ -191,6 +210,14 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   std::vector<Conn*> dirty_, flushing_;
   bool flushPosted_ = false;
   std::vector<std::unique_ptr<Conn>> dead_;
+  std::set<ConnId> unjoined_;  // accepted, not joined, socket open: the first to go
+  std::unordered_map<std::string, std::size_t> perAddress_;  // connections with an open socket
+  std::size_t maxConns_ = SIZE_MAX;
+  int spare_ = -1;  // a descriptor given up to accept and refuse when none is left
+  bool shedding_ = false;
+  platform::RepeatedLine refusals_;
+  net::steady_timer summaryTimer_;
+  bool summaryArmed_ = false;
 };
 
 std::string peerAddress(int fd) {
@@ -208,7 +235,8 @@ std::string closePayload(std::uint16_t code) {
 
 class Conn : public Timed {
  public:
-  Conn(ServerCore& core, int fd, ConnId id) : id(id), core_(core), fd_(fd), address_(peerAddress(fd)) {
+  Conn(ServerCore& core, int fd, ConnId id, std::string address)
+      : id(id), core_(core), fd_(fd), address_(std::move(address)) {
     if (core.tls) tls_ = std::make_unique<TlsConn>(*core.tls);
   }
   ~Conn() {
@@ -285,6 +313,7 @@ class Conn : public Timed {
         } else {
           take(core_.readBuffer.get(), static_cast<std::size_t>(n));
         }
+        account();
         // A read that did not fill the buffer emptied the socket.
         if (!wantsInput() || static_cast<std::size_t>(n) < kReadBuffer) return;
         continue;
@@ -374,7 +403,7 @@ class Conn : public Timed {
       phaseAt_ = Clock::time_point::max();
       switch (phase_) {
         case Phase::Http: return hardClose();  // no request in time
-        case Phase::Open: return end("no namespace joined in time", ws::kNormal);
+        case Phase::Open: return end(quiet_ ? "nothing sent to join in time" : "no namespace joined in time", ws::kNormal);
         case Phase::Closing: return hardClose();  // no closing handshake in time
         default: break;
       }
@@ -414,6 +443,7 @@ class Conn : public Timed {
   void push(Kind kind, Server::Frame bytes) {
     out_.push_back({std::move(bytes), kind});
     queued_ += wireSize(kind, out_.back().bytes->size());
+    account();
     core_.wantFlush(*this);
   }
 
@@ -421,9 +451,9 @@ class Conn : public Timed {
   // a peer that does not read is cut, however it makes the queue grow.
   bool queue(Kind kind, Server::Frame bytes) {
     if (queued_ + wireSize(kind, bytes->size()) > core_.opt.maxQueuedBytes) {
-      logLine("socket.io server: connection " + std::to_string(id) + ": more than " +
-              std::to_string(core_.opt.maxQueuedBytes) +
-              " bytes waiting for a peer that does not read, closing it");
+      core_.refusal("send queue full", "socket.io server: connection " + std::to_string(id) + ": more than " +
+                                           std::to_string(core_.opt.maxQueuedBytes) +
+                                           " bytes waiting for a peer that does not read, closing it");
       end("send queue full", std::nullopt);
       return false;
     }
@@ -444,6 +474,7 @@ class Conn : public Timed {
       ++outHead_;
     }
     sentOfFront_ = left;
+    account();
     // A long backlog drains from the front: drop what went out now and then.
     if (outHead_ >= 256 && outHead_ * 2 >= out_.size()) {
       out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outHead_));
@@ -501,7 +532,8 @@ class Conn : public Timed {
 
   void takeFrames(std::span<char>& in) {
     while (!in.empty() && wantsInput()) {
-      const ws::Item it = reader_.next(in, core_.opt.maxPayload);
+      const ws::Item it = reader_.next(in, joined() ? core_.opt.maxPayload : kMaxUnjoinedMessage);
+      if (it.kind != ws::Item::NeedMore && it.kind != ws::Item::Error) heard();
       switch (it.kind) {
         case ws::Item::NeedMore: return;
         case ws::Item::Text:
@@ -526,8 +558,10 @@ class Conn : public Timed {
   void onBadFrame(const ws::Item& it) {
     if (!live()) return hardClose();  // closing already
     if (it.code == ws::kTooBig) {
-      logLine("socket.io server: connection " + std::to_string(id) + ": message over " +
-              std::to_string(core_.opt.maxPayload) + " bytes, closed with code 1009");
+      const std::size_t bound = joined() ? core_.opt.maxPayload : kMaxUnjoinedMessage;
+      core_.refusal("message too big", "socket.io server: connection " + std::to_string(id) + ": message over " +
+                                           std::to_string(bound) + " bytes" + (joined() ? "" : " before joining") +
+                                           ", closed with code 1009");
       return end("message too big", ws::kTooBig);
     }
     protocolError(std::string(it.data), it.code);
@@ -580,10 +614,10 @@ class Conn : public Timed {
       return refuse(http::status::not_found, R"({"code":0,"message":"Not Found"})", "wrong path");
     if (eio != "4")
       return refuse(http::status::bad_request, R"({"code":5,"message":"Unsupported protocol version"})",
-                    "EIO=" + std::string(eio.value_or("")));
+                    "EIO", platform::forLog(eio.value_or("")));
     if (transport != "websocket")
       return refuse(http::status::bad_request, R"({"code":0,"message":"Transport unknown"})",
-                    "transport " + std::string(transport.value_or("")));
+                    "transport", platform::forLog(transport.value_or("")));
     if (sid)
       return refuse(http::status::bad_request, R"({"code":1,"message":"Session ID unknown"})", "sid given");
     static constexpr const char* kBad = R"({"code":3,"message":"Bad request"})";
@@ -591,7 +625,8 @@ class Conn : public Timed {
     const auto version = req[http::field::sec_websocket_version];
     if (version != "13")
       return refuse(http::status::upgrade_required, kBad,
-                    "WebSocket version \"" + std::string(version) + "\"", "Sec-WebSocket-Version: 13\r\n");
+                    "WebSocket version", platform::forLog(std::string_view(version.data(), version.size())),
+                    "Sec-WebSocket-Version: 13\r\n");
     const auto key = req[http::field::sec_websocket_key];
     if (!ws::isValidKey(std::string_view(key.data(), key.size())))
       return refuse(http::status::bad_request, kBad, "bad Sec-WebSocket-Key");
@@ -614,13 +649,18 @@ class Conn : public Timed {
     push(Kind::Text, shared(encodeOpenFrame(h)));
     const auto now = Clock::now();
     beatAt_ = now + core_.opt.pingInterval;
-    phaseAt_ = now + core_.opt.connectTimeout;
+    openedAt_ = now;
+    quiet_ = core_.opt.quietJoinTimeout < core_.opt.connectTimeout;
+    phaseAt_ = now + (quiet_ ? core_.opt.quietJoinTimeout : core_.opt.connectTimeout);
     schedule();
     return true;
   }
 
-  bool refuse(http::status status, std::string_view body, const std::string& why, std::string_view extra = {}) {
-    logLine("socket.io server: connection " + std::to_string(id) + " refused (" + why + ")");
+  // `why` is ours, `detail` the peer's (quoted).
+  bool refuse(http::status status, std::string_view body, const std::string& why, const std::string& detail = {},
+              std::string_view extra = {}) {
+    core_.refusal("upgrade refused, " + why, "socket.io server: connection " + std::to_string(id) + " refused (" +
+                                                 why + (detail.empty() ? "" : " " + detail) + ")");
     const auto reason = http::obsolete_reason(status);
     std::string res = "HTTP/1.1 " + std::to_string(static_cast<unsigned>(status)) + " " +
                       std::string(reason.data(), reason.size()) +
@@ -657,8 +697,12 @@ class Conn : public Timed {
       case EioType::Upgrade: return;
       case EioType::Message: break;
     }
+    // Before the namespace is joined only a CONNECT means anything: an event
+    // is refused unread.
+    if (!joined() && !pkt->data.empty() && pkt->data.front() == '0' + static_cast<int>(SioType::Event))
+      return protocolError("event before CONNECT");
     std::string why;
-    auto p = decodeSio(pkt->data, &why);
+    auto p = decodeSio(pkt->data, &why, core_.opt.jsonLimits);
     if (!p) return protocolError(why);
     switch (p->type) {
       case SioType::Connect: {
@@ -668,6 +712,7 @@ class Conn : public Timed {
         }
         if (phase_ == Phase::Joined) return protocolError("second CONNECT");
         phase_ = Phase::Joined;
+        core_.joinedNamespace(id);
         phaseAt_ = Clock::time_point::max();
         schedule();
         core_.newSid(sid_.data());
@@ -692,7 +737,7 @@ class Conn : public Timed {
   }
 
   void protocolError(const std::string& why, std::uint16_t code = ws::kProtocolError) {
-    logLine("socket.io server: connection " + std::to_string(id) + ": " + why + ", closing it");
+    core_.refusal("protocol error, " + why, "socket.io server: connection " + std::to_string(id) + ": " + why + ", closing it");
     end("protocol error: " + why, code);
   }
 
@@ -723,7 +768,35 @@ class Conn : public Timed {
     kill();
     out_.clear();
     out_.shrink_to_fit();
+    queued_ = 0;
+    account();  // what it still holds goes with it at the next flush
     core_.retire(id);
+  }
+
+ public:
+  // The budget is spent: this connection goes, without a handshake.
+  void overBudget(std::string_view why) {
+    if (joined()) return end(std::string(why), std::nullopt);
+    hardClose();
+  }
+  std::size_t holding() const { return held_; }
+
+ private:
+  // Bytes held now, for the server's budget.
+  void account() {
+    const std::size_t now = ended() ? 0 : queued_ + reader_.held() + (up_ ? up_->bytes.capacity() : 0);
+    if (now == held_) return;
+    const std::size_t before = held_;
+    held_ = now;
+    core_.held(before, now);
+  }
+
+  // A whole frame came: a connection that speaks gets the full time to join.
+  void heard() {
+    if (!quiet_ || phase_ != Phase::Open) return;
+    quiet_ = false;
+    phaseAt_ = openedAt_ + core_.opt.connectTimeout;
+    schedule();
   }
 
   ServerCore& core_;
@@ -745,6 +818,9 @@ class Conn : public Timed {
   bool closeSent_ = false;
   bool closeReceived_ = false;
   bool refused_ = false;
+  bool quiet_ = false;  // open, and nothing whole has come since
+  Clock::time_point openedAt_;
+  std::size_t held_ = 0;  // as the server's budget last counted it
   std::array<char, 20> sid_{};
   std::string address_;
 };
@@ -781,9 +857,91 @@ void ServerCore::flush() {
 void ServerCore::retire(ConnId id) {
   auto it = conns.find(id);
   if (it == conns.end()) return;
+  unjoined_.erase(id);
+  if (auto a = perAddress_.find(it->second->address()); a != perAddress_.end() && --a->second == 0)
+    perAddress_.erase(a);
   dead_.push_back(std::move(it->second));
   conns.erase(it);
   postFlush();
+}
+
+// ---- budgets ----
+
+void ServerCore::held(std::size_t before, std::size_t now) {
+  heldBytes = heldBytes - before + now;
+  if (now > before && opt.maxHeldBytes && heldBytes > opt.maxHeldBytes) shed();
+}
+
+void ServerCore::shed() {
+  if (shedding_) return;
+  shedding_ = true;
+  const std::size_t was = heldBytes;
+  std::size_t unjoined = 0, joined = 0;
+  // The newest first: they have had the least time, and an attack is the newest thing.
+  while (heldBytes > opt.maxHeldBytes && !unjoined_.empty()) {
+    const ConnId id = *unjoined_.rbegin();
+    unjoined_.erase(std::prev(unjoined_.end()));
+    if (Conn* c = find(id)) {
+      c->overBudget("over the memory budget");
+      ++unjoined;
+    }
+  }
+  while (heldBytes > opt.maxHeldBytes) {
+    Conn* most = nullptr;
+    for (auto& [id, c] : conns)
+      if (!c->ended() && (!most || c->holding() > most->holding())) most = c.get();
+    if (!most || most->holding() == 0) break;
+    most->overBudget("over the memory budget");
+    ++joined;
+  }
+  refusal("over the memory budget", "socket.io server: " + std::to_string(was) + " bytes held, over the budget of " +
+                                        std::to_string(opt.maxHeldBytes) + ": closed " + std::to_string(unjoined) +
+                                        " connections not joined and " + std::to_string(joined) + " joined");
+  shedding_ = false;
+}
+
+void ServerCore::refusal(std::string_view kind, const std::string& line) {
+  refusals_.log(kind, line);
+  summariseLater();
+}
+
+void ServerCore::summariseLater() {
+  if (summaryArmed_ || stopped) return;
+  summaryArmed_ = true;
+  summaryTimer_.expires_after(std::chrono::seconds(10));
+  summaryTimer_.async_wait([w = weak_from_this()](boost::system::error_code ec) {
+    auto self = w.lock();
+    if (!self || ec || self->stopped) return;
+    self->summaryArmed_ = false;
+    if (self->refusals_.summarise()) self->summariseLater();
+  });
+}
+
+bool ServerCore::admit(const std::string& address) {
+  if (conns.size() >= maxConns_) {
+    refusal("too many connections", "socket.io server: " + std::to_string(conns.size()) +
+                                        " connections, as many as the descriptors allow: a newcomer from " +
+                                        address + " refused");
+    return false;
+  }
+  if (opt.maxPerAddress && perAddress_[address] >= opt.maxPerAddress) {
+    refusal("too many from one address", "socket.io server: connection from " + address + " refused: more than " +
+                                             std::to_string(opt.maxPerAddress) + " from that address");
+    return false;
+  }
+  return true;
+}
+
+// No descriptor is left: the spare one makes room to take the newcomer off the
+// backlog and close it, so it hears a refusal instead of waiting.
+void ServerCore::acceptAndRefuse() {
+  if (spare_ < 0) return;
+  ::close(spare_);
+  spare_ = -1;
+  const int fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  refusal("no descriptor left", "socket.io server: no descriptor left: a newcomer refused");
 }
 
 void ServerCore::setDeadline(Conn& c, Clock::time_point t) {
@@ -848,6 +1006,10 @@ bool ServerCore::start() {
   }
   poller_.assign(epfd, ec);
   if (ec) return fail("poll");
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    maxConns_ = lim.rlim_cur > kReservedDescriptors ? static_cast<std::size_t>(lim.rlim_cur) - kReservedDescriptors : 1;
+  spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   doAccept();
   awaitEvents();
   return true;
@@ -867,6 +1029,10 @@ void ServerCore::acceptReady() {
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if ((errno == EMFILE || errno == ENFILE) && spare_ >= 0) {
+        acceptAndRefuse();
+        continue;
+      }
       // Out of descriptors and the like: try again a little later.
       logLine("socket.io server: accept failed: " + std::string(std::strerror(errno)));
       retryAccept_.expires_after(Ms(100));
@@ -875,8 +1041,15 @@ void ServerCore::acceptReady() {
       });
       return;
     }
+    std::string address = peerAddress(fd);
+    if (!admit(address)) {
+      ::close(fd);
+      continue;
+    }
     const ConnId id = nextId_++;
-    auto conn = std::make_unique<Conn>(*this, fd, id);
+    ++perAddress_[address];
+    unjoined_.insert(id);
+    auto conn = std::make_unique<Conn>(*this, fd, id, std::move(address));
     Conn& c = *conn;
     conns.emplace(id, std::move(conn));
     c.start();
@@ -922,12 +1095,18 @@ void ServerCore::stop() {
   acceptor_.close(ignored);
   retryAccept_.cancel();
   timer_.cancel();
+  summaryTimer_.cancel();
+  refusals_.summarise(Clock::now() + std::chrono::hours(24));  // what is counted, said now
+  if (spare_ >= 0) ::close(spare_);
+  spare_ = -1;
   poller_.close(ignored);
   for (auto& [id, c] : conns) {
     c->kill();
     dead_.push_back(std::move(c));
   }
   conns.clear();
+  unjoined_.clear();
+  perAddress_.clear();
   postFlush();
 }
 
@@ -994,6 +1173,8 @@ std::size_t Server::connectedCount() const {
   for (const auto& [id, c] : core_->conns) n += c->joined() ? 1 : 0;
   return n;
 }
+
+std::size_t Server::heldBytes() const { return core_->heldBytes; }
 
 std::string Server::remoteAddress(ConnId id) const {
   auto* c = core_->find(id);

@@ -26,6 +26,18 @@
 // buffers of each connection (ServerTls.h), so the handshake is read and written
 // like the upgrade request, and a turn's frames become records in one write.
 //
+// Budgets, so that no client can exhaust the server: a connection that has
+// not joined may send only what joining needs (messages of
+// kMaxUnjoinedMessage bytes, no event is parsed), and must join within
+// quietJoinTimeout unless it sends a whole frame; a joined client's payloads
+// are parsed within jsonLimits. maxPerAddress counts every connection from
+// the moment it is accepted. maxHeldBytes bounds the bytes that all
+// connections hold together in unfinished frames and unsent queues: past it
+// the newest connections that have not joined are closed first, then the
+// joined ones that hold the most. The server accepts no more connections than
+// the descriptor limit less kReservedDescriptors: past it, and past the
+// per-address limit, a newcomer is accepted and closed at once.
+//
 // Broadcasts: encode an event once with Server::frame() and hand the same
 // Frame to send() or broadcast(); every connection queues a reference to
 // those bytes, never a copy:
@@ -64,7 +76,16 @@ struct ServerOptions {
   std::chrono::milliseconds connectTimeout{45000};  // to send the Socket.IO CONNECT
   // wss://: every connection speaks TLS with this certificate first; null: plain ws://.
   std::shared_ptr<TlsContext> tls;
+  std::chrono::milliseconds quietJoinTimeout{10000};  // the same, while nothing whole has come
+  JsonLimits jsonLimits{64, 1024};                  // of a joined client's payloads
+  std::size_t maxPerAddress = 0;                    // connections from one address; 0: any number
+  std::size_t maxHeldBytes = 0;                     // held by all connections together; 0: no bound
 };
+
+// Largest message a connection that has not joined may send: a CONNECT.
+inline constexpr std::size_t kMaxUnjoinedMessage = 1024;
+// Descriptors kept for the store, the log and refusing a newcomer.
+inline constexpr std::size_t kReservedDescriptors = 64;
 
 class Server {
  public:
@@ -112,6 +133,8 @@ class Server {
   void stop();
 
   std::size_t connectedCount() const;
+  // Bytes held in unfinished frames and unsent queues by every connection.
+  std::size_t heldBytes() const;
   // The Socket.IO sid given to a joined connection ("" if unknown).
   std::string sid(ConnId id) const;
   // The peer's IP address as text ("" if unknown).

@@ -63,6 +63,9 @@ class FrameReader {
   // connection is closing); control frames still come out.
   void discardData() { discard_ = true; }
 
+  // Bytes kept for an unfinished frame or message.
+  std::size_t held() const { return msg_.capacity() + ctl_.capacity(); }
+
  private:
   Item startFrame(std::size_t maxPayload);
   Item text(std::string_view s);

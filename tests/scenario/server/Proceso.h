@@ -171,8 +171,12 @@ class Servidor {
              ("tapete-server-test-" + std::to_string(getpid()) + "-" + std::to_string(contador()++))) {
     std::filesystem::create_directories(dir_);
     db_ = db.empty() ? (dir_ / "server.db").string() : db;
+    // The scenarios read state back with a second "PlayerData" and try many nicks: the
+    // request limits are wide here, and the limits' own tests set theirs.
     std::vector<std::string> argv{TAPETE_SERVER, "--port", "0", "--db", db_, "--bot-delay", "0",
-                                  "--games-to-win", "1", "--turn-time", "30"};
+                                  "--games-to-win", "1", "--turn-time", "30",
+                                  "--identities-per-minute", "1000", "--new-identities-per-address", "1000",
+                                  "--nick-changes-per-minute", "1000", "--seat-changes-per-minute", "1000"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     p_ = std::make_unique<Proceso>(argv, true);
     if (auto l = p_->esperar("listening on ", 15s)) {

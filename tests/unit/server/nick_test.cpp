@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LimiteChat.h"
+#include "Limite.h"
 #include "Nick.h"
 #include "Ranking.h"
 
@@ -41,7 +41,7 @@ TEST(Nick, ChatTextIsCutToWholeCharacters) {
 
 TEST(LimiteChat, FiveInAnyFiveSeconds) {
   using namespace std::chrono;
-  LimiteChat l;
+  Limite l = LimiteChat();
   const auto t0 = steady_clock::time_point{} + hours(1);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(l.Admitir(t0 + milliseconds(100 * i)));
   EXPECT_FALSE(l.Admitir(t0 + milliseconds(500)));

@@ -26,6 +26,32 @@ TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
   EXPECT_DOUBLE_EQ(r.opciones->backgroundTime, 90);
   EXPECT_EQ(r.opciones->trace, "t.jsonl");
   EXPECT_EQ(r.opciones->maxPerAddress, 5000);
+
+  // The budgets and request limits, each its own setting.
+  using tapete::server::Opciones;
+  struct Limite {
+    const char* opcion;
+    int Opciones::*campo;
+    int porDefecto;
+  };
+  const std::vector<Limite> limites{
+      {"--max-message", &Opciones::maxMessage, 16384},
+      {"--memory-budget", &Opciones::memoryBudgetMb, 256},
+      {"--identities-per-minute", &Opciones::identitiesPerMinute, 3},
+      {"--new-identities-per-address", &Opciones::newIdentitiesPerAddress, 20},
+      {"--forged-tokens-per-minute", &Opciones::forgedTokensPerMinute, 2},
+      {"--nick-changes-per-minute", &Opciones::nickChangesPerMinute, 6},
+      {"--seat-changes-per-minute", &Opciones::seatChangesPerMinute, 12},
+      {"--bots-per-minute", &Opciones::botsPerMinute, 3},
+  };
+  for (const Limite& l : limites) {
+    EXPECT_EQ((*d.opciones).*l.campo, l.porDefecto) << l.opcion;
+    auto x = LeerOpciones({l.opcion, "4096"});
+    ASSERT_TRUE(x.opciones) << l.opcion << ": " << x.error;
+    EXPECT_EQ((*x.opciones).*l.campo, 4096) << l.opcion;
+    EXPECT_FALSE(LeerOpciones({l.opcion, "0"}).opciones) << l.opcion;
+    EXPECT_FALSE(LeerOpciones({l.opcion, "2000000"}).opciones) << l.opcion;
+  }
 }
 
 TEST(Opciones, BadValuesAreRefusedWithAMessage) {

@@ -156,6 +156,56 @@ TEST(PeerJson, RefusesNestingPastTheBound) {
   EXPECT_NE(why.find("nested deeper than"), std::string::npos) << why;
 }
 
+// Members of one object or array, and values in all, are bounded before anything is
+// built: the ordered object looks every key up on insert, so 99,000 keys would cost
+// seconds. Only commas outside strings count.
+TEST(PeerJson, RefusesMoreMembersOrValuesThanTheLimits) {
+  auto object = [](int n) {
+    std::string s = "{";
+    for (int i = 0; i < n; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+    return s + "}";
+  };
+  auto array = [](int n) {
+    std::string s = "[";
+    for (int i = 0; i < n; ++i) s += i ? ",0" : "0";
+    return s + "]";
+  };
+  const JsonLimits server{64, 1024};
+  struct Case {
+    std::string text;
+    JsonLimits limits;
+    bool ok;
+    const char* why;
+  };
+  const std::vector<Case> cases{
+      {object(64), server, true, ""},
+      {object(65), server, false, "more than 64 members"},
+      {array(65), server, false, "more than 64 members"},
+      {"[" + object(60) + "," + object(60) + "]", server, true, ""},
+      {"[" + std::string(20, '[') + array(60) + std::string(20, ']') + "]", server, true, ""},
+      {[&] {  // many small objects: within members, past values
+         std::string s = "[";
+         for (int i = 0; i < 40; ++i) s += std::string(i ? "," : "") + "[" + object(30) + "]";
+         return s + "]";
+       }(),
+       server, false, "more than 1024 values"},
+      {"[\"" + std::string(5000, ',') + "\"]", server, true, ""},  // commas inside a string
+      {object(200), JsonLimits{}, true, ""},
+      {object(99000), JsonLimits{}, false, "more than 256 members"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    const Json j = parsePeerJson(c.text, &why, c.limits);
+    EXPECT_EQ(!j.is_discarded(), c.ok) << c.text.substr(0, 60) << ": " << why;
+    if (!c.ok) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+  // The event decoder applies them too.
+  std::string why;
+  EXPECT_FALSE(decodeSio("2[\"PlayerData\"," + object(100) + "]", &why, server));
+  EXPECT_NE(why.find("members"), std::string::npos) << why;
+  EXPECT_TRUE(decodeSio("2[\"PlayerData\"," + object(20) + "]", &why, server)) << why;
+}
+
 // The roster readers keep "jugadores" as received and send it back with
 // "LevantarBots": whatever the decoder lets through goes back unchanged.
 TEST(PeerJson, RosterAtTheDepthBoundGoesBackUnchanged) {
