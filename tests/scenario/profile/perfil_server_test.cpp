@@ -253,7 +253,7 @@ TEST(EditorNickServidor, GuardarStoresTheAvatarAndSendsTheRecordWhichTheServerKe
     ASSERT_TRUE(app.a->stepUntil([&] { return app.a->shown("CanvasMain(Clone)/Menu/Perfil"); }));
     EXPECT_EQ(app.guardado("idavatar"), "13");
     EXPECT_EQ(app.enviados("ChangeNick").back()["idavatar"], "13");
-    EXPECT_TRUE(servidor.log().esperar("player Guardado is now Guardado")) << servidor.log().texto();
+    EXPECT_TRUE(servidor.log().esperar("player \"Guardado\" is now \"Guardado\"")) << servidor.log().texto();
     servidor.parar();
     Almacen almacen(db);
     auto kept = almacen->verifyPlayer(yo.id, yo.token);
