@@ -197,7 +197,9 @@ TEST(PeerJson, RefusesMoreMembersOrValuesThanTheLimits) {
     std::string why;
     const Json j = parsePeerJson(c.text, &why, c.limits);
     EXPECT_EQ(!j.is_discarded(), c.ok) << c.text.substr(0, 60) << ": " << why;
-    if (!c.ok) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    if (!c.ok) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
   }
   // The event decoder applies them too.
   std::string why;
