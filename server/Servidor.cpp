@@ -6,6 +6,7 @@
 #include "CanvasMain/DataPlayer.h"
 #include "CanvasMain/TableKey.h"
 #include "GameOnLine/RegistrosJson.h"
+#include "AzarFlujo.h"
 #include "Nick.h"
 #include "platform/Log.h"
 
@@ -19,15 +20,7 @@ constexpr auto kMinuto = std::chrono::minutes(1);
 
 constexpr auto kCadaMes = std::chrono::seconds(30);  // how often the month is looked at
 
-// A CSPRNG-backed source for the shuffle and every draw of the tables.
-class AzarSodium final : public Reglas::FuenteAzar {
- public:
-  int Rango(int desde, int hasta) override {
-    if (hasta <= desde) return desde;
-    return desde + static_cast<int>(randombytes_uniform(static_cast<std::uint32_t>(hasta - desde)));
-  }
-};
-AzarSodium gAzar;
+AzarFlujo gAzar;
 
 std::optional<int> NumeroDeMesa(std::string_view clave) {
   if (const auto n = numeroMesaOnline(clave); n && *n <= kNumeroMesas) return *n - 1;
