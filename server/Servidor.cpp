@@ -1,7 +1,5 @@
 #include "Servidor.h"
 
-#include <sodium.h>
-
 #include "CanvasMain/Avatares.h"
 #include "CanvasMain/DataPlayer.h"
 #include "CanvasMain/TableKey.h"
