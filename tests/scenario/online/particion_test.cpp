@@ -139,13 +139,16 @@ TEST(Particion, TwentySecondsAcrossAHeartbeatThenReintentarRejoinsWithTheServers
         return false;
     }, 15s)) << app.texto();
     const auto abierta = std::chrono::steady_clock::now();
-    // The server's players join after the 30 s start wait; the game is on by the second ping.
+    // The server's players join after the 30 s start wait.
     ASSERT_TRUE(esperarTraza(ta, [](const std::vector<Json>& t) {
         for (const Json& j : t)
             if (j.value("ev", "") == "deal") return true;
         return false;
     }, 60s)) << app.texto() << "\n--- server\n" << servidor.texto();
-    std::this_thread::sleep_until(abierta + 2 * kPing - 5s);
+    // The cut starts 5 s before the next ping, so the ping goes unanswered.
+    auto ping = abierta + kPing;
+    while (ping - 5s < std::chrono::steady_clock::now()) ping += kPing;
+    std::this_thread::sleep_until(ping - 5s);
     ASSERT_TRUE(red.Cortar(dir / "particion.nft"));
     std::this_thread::sleep_for(20s);
     ASSERT_TRUE(red.Restablecer());
