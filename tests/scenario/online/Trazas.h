@@ -57,4 +57,21 @@ inline bool esperarTraza(const fs::path& f, const std::function<bool(const std::
     return false;
 }
 
+// The 20 cards of a rejoin ("DatosReconectarPartida") show every card the app had in view when
+// that game was dealt to it (`deck` as its trace's "deal" has it; ["", ""] is a hidden card).
+inline bool mismasCartasVistas(const Json& cartas, const Json& deck) {
+    if (cartas.size() != 20 || deck.size() != 20) return false;
+    for (std::size_t i = 0; i < 20; ++i)
+        if (deck[i] != Json::array({"", ""}) && Json::array({cartas[i]["palo"], cartas[i]["figura"]}) != deck[i])
+            return false;
+    return true;
+}
+
+// A script that accepts the main menu's offer to go back to the table and waits for the table.
+inline void GuionVolverALaMesa(const fs::path& guion) {
+    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 15\n"
+                            "click ConfirmarReconectar(Clone)/Botones/Aceptar\n"
+                            "until GameController(Clone)/CanvasJuego 5\n";
+}
+
 }  // namespace trazas

@@ -28,6 +28,8 @@ using Json = nlohmann::json;
 using trazas::carpeta;
 using trazas::esperarTraza;
 using trazas::leerTraza;
+using trazas::GuionVolverALaMesa;
+using trazas::mismasCartasVistas;
 using trazas::ws;
 
 bool hay(const std::vector<Json>& t, const std::string& ev, const std::string& nombre = "") {
@@ -40,15 +42,6 @@ std::size_t cuantos(const std::vector<Json>& t, const std::string& ev, const std
     std::size_t n = 0;
     for (const Json& j : t) n += j.value("ev", "") == ev && (nombre.empty() || j.value("name", "") == nombre);
     return n;
-}
-
-// The rejoin's 20 cards show every card the app had in view when it was dealt ([""] is hidden).
-bool mismasCartasVistas(const Json& cartas, const Json& deck) {
-    if (cartas.size() != 20 || deck.size() != 20) return false;
-    for (std::size_t i = 0; i < 20; ++i)
-        if (deck[i] != Json::array({"", ""}) && Json::array({cartas[i]["palo"], cartas[i]["figura"]}) != deck[i])
-            return false;
-    return true;
 }
 
 std::vector<std::string> app(const prueba::Servidor& s, const fs::path& datos, std::vector<std::string> mas) {
@@ -179,9 +172,7 @@ TEST(ConexionPerdida, TheOfferToRejoinOutlivesTheTurnOfTheHour) {
         EXPECT_GE((*hora - *inicioLocal) * 1000, vivio - margen * 1000) << store->getString("HoraConexion", "");
     }
 
-    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 15\n"
-                            "click ConfirmarReconectar(Clone)/Botones/Aceptar\n"
-                            "until GameController(Clone)/CanvasJuego 5\n";
+    GuionVolverALaMesa(guion);
     prueba::Proceso otra(app(servidor, datos, {"--autoplay", "--speed", "4", "--local-time", "20250314040036", "--trace",
                                                t2.string(), "--script", guion.string()}),
                          true);
@@ -206,9 +197,7 @@ TEST(ConexionPerdida, ASeatRejoinedMidBiddingPlaysNoCardBeforeTheBiddingEnds) {
     const fs::path datos = dir / "datos", guion = dir / "guion.txt", t2 = dir / "t2.jsonl";
     ASSERT_FALSE(MatarEnPartida(servidor, datos, dir / "t1.jsonl", "M-9:3").is_null());
 
-    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 15\n"
-                            "click ConfirmarReconectar(Clone)/Botones/Aceptar\n"
-                            "until GameController(Clone)/CanvasJuego 5\n";
+    GuionVolverALaMesa(guion);
     prueba::Proceso otra(app(servidor, datos, {"--speed", "4", "--trace", t2.string(), "--script", guion.string()}), true);
     auto finDePuja = [](const std::vector<Json>& t) {
         for (const Json& j : t)

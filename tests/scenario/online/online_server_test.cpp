@@ -371,9 +371,7 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
             if (j["ev"] == "deal") deck = j["deck"];
     }
     ASSERT_FALSE(deck.is_null());
-    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 15\n"
-                            "click ConfirmarReconectar(Clone)/Botones/Aceptar\n"
-                            "until GameController(Clone)/CanvasJuego 5\n";
+    trazas::GuionVolverALaMesa(guion);
     auto argv = base;
     for (const char* a : {"--trace"}) argv.push_back(a);
     argv.push_back(t2.string());
@@ -384,14 +382,8 @@ TEST(MesaOnlineServidor, AnAppKilledMidGameIsOfferedItsTableAndContinuesTheSameG
     ASSERT_TRUE(esperarTraza(t2, [&](const std::vector<Json>& t) {
         bool reconectado = false;
         for (const Json& j : t) {
-            if (j["ev"] == "recv" && j["name"] == "DatosReconectarPartida") {
-                // Every card the app was dealt in view is back in its place.
-                const Json& cartas = j["payload"]["message"]["juego"]["cartas"];
-                reconectado = cartas.size() == 20;
-                for (std::size_t i = 0; reconectado && i < 20; ++i)
-                    if (deck[i] != Json::array({"", ""}))
-                        reconectado = Json::array({cartas[i]["palo"], cartas[i]["figura"]}) == deck[i];
-            }
+            if (j["ev"] == "recv" && j["name"] == "DatosReconectarPartida")
+                reconectado = trazas::mismasCartasVistas(j["payload"]["message"]["juego"]["cartas"], deck);
             if (j["ev"] == "deal") return false;  // a new game came before the local seat played
             if (reconectado && j["ev"] == "play" && j["seat"] == 0) return true;
         }
