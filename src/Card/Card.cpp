@@ -149,7 +149,10 @@ void Card::MoveMyCardToCanvasForzar(Node& area) {
     empezarVuelo(area, true);
 }
 
-void Card::DisminuirVelocidad() { velocidad *= kLentitud; }
+void Card::DisminuirVelocidad() {
+    velocidad *= kLentitud;
+    lentitud *= kLentitud;
+}
 
 void Card::update() {
     if (!moving && !movingForzado) return;
@@ -159,7 +162,11 @@ void Card::update() {
         return;
     }
     const Vec2 meta = destino->position();
-    float paso = velocidad * kUnidadesPorSegundo * static_cast<float>(time().deltaTime());
+    const float dt = static_cast<float>(time().deltaTime());
+    // However small the screen, the flight keeps to the pacing table's time, its landing frame and
+    // the next flight's start included.
+    const float duracion = std::max(static_cast<float>(pausas::kVuelo) / lentitud - 2 * dt, dt);
+    float paso = std::max(velocidad * kUnidadesPorSegundo * dt, distanciaInicio_ * dt / duracion);
     // Instant flights still follow the game clock: a stopped clock holds them too.
     if (world().instantFlights() && time().deltaTime() > 0.0) paso = std::numeric_limits<float>::infinity();
     const Vec2 ahora = engine::moveTowards(node().position(), meta, paso);

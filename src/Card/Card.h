@@ -3,6 +3,8 @@
 // the calls back to the table controller when a flight ends.
 #include <string>
 
+#include "Ritmo/Pausas.h"
+
 #include "engine/Behaviour.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
@@ -35,13 +37,15 @@ public:
     engine::NodeRef player0canvas;
     CustomImageCard* customImageCard = nullptr;
     float velocidad = 1.0f;
+    float lentitud = 1.0f;  // the slowdowns so far, multiplied
 
     // (screen width / 480 + screen height / 800) x 0.5, sizes in pixels.
     static float VelocidadPara(int anchoPixeles, int altoPixeles);
-    // A flight covers velocidad x kUnidadesPorSegundo units a second; DisminuirVelocidad
-    // multiplies velocidad by kLentitud.
+    // A flight covers velocidad x kUnidadesPorSegundo units a second, and never takes longer than
+    // the pacing table's kVuelo / lentitud; DisminuirVelocidad multiplies velocidad and lentitud
+    // by kLentitud.
     static constexpr float kUnidadesPorSegundo = 1000.0f;
-    static constexpr float kLentitud = 0.6f;
+    static constexpr float kLentitud = static_cast<float>(pausas::kLentitud);
     // Seconds a flight over `distancia` units takes at `velocidad`.
     static double SegundosDeVuelo(float distancia, float velocidad) {
         return velocidad > 0.0f ? distancia / (velocidad * kUnidadesPorSegundo) : 0.0;
@@ -61,7 +65,7 @@ public:
     void VolverALaMano();
     // Into the area at once, as a landing puts it (a game rebuilt without its flights).
     void PonerEn(engine::Node& area) { aterrizar(area); }
-    // velocidad x kLentitud.
+    // velocidad and lentitud x kLentitud.
     void DisminuirVelocidad();
     bool EnVuelo() const { return moving || movingForzado; }
 

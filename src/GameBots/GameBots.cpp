@@ -8,7 +8,7 @@
 #include "Card/CustomImageCard.h"
 #include "GameBots/Autoplay.h"
 #include "GameBots/AutoplaySesion.h"
-#include "GameBots/Pausas.h"
+#include "Ritmo/Pausas.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Baraja.h"
 #include "Reglas/Cante.h"

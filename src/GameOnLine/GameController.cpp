@@ -17,6 +17,7 @@
 #include "Reglas/Baza.h"
 #include "Reglas/Cante.h"
 #include "Reglas/Mesa.h"
+#include "Ritmo/Pausas.h"
 #include "Scripts/AsientosMesa.h"
 #include "Scripts/ColoresMesa.h"
 #include "Scripts/SocketIO.h"
@@ -42,10 +43,6 @@ namespace no = nombresonline;
 namespace {
 
 constexpr const char* kCartaNoValida = "Carta no valida.";
-constexpr double kEsperaRechazo = 3.0;
-constexpr double kEsperaFinMesa = 5.0;
-constexpr double kEsperaResultado = 3.5;
-constexpr double kEsperaPanelFin = 2.5;
 constexpr double kPocoTiempo = 0.4;
 
 // Events queued as they come, in binding order; the "own " twins act as the events they name.
@@ -104,9 +101,9 @@ void GameController::start() {
 
 void GameController::Creacion() {
     vivo = var_revancha = esperandorevancha = cartavolando = jugando = runevent = false;
-    tiempoesperarevancha = 10.0;
-    tiempoesperaempezarjugar = 30.0;
-    tiempoesperarmovimiento = 10.0;
+    tiempoesperarevancha = pausas::kRevancha;
+    tiempoesperaempezarjugar = pausas::kEsperaEmpezar;
+    tiempoesperarmovimiento = pausas::kTurno;
     noticias_texto.clear();
     for (const char* n : {"scrollboxchat", "scrollemojichat"})
         if (Node* e = Elemento(n)) e->setActive(false);
@@ -131,9 +128,9 @@ void GameController::Creacion() {
 
 void GameController::ComienzoPartida() {
     esperandorevancha = cartavolando = jugando = myhand = false;
-    tiempoesperarevancha = 10.0;
-    tiempoesperaempezarjugar = 30.0;
-    tiempoesperarmovimiento = 10.0;
+    tiempoesperarevancha = pausas::kRevancha;
+    tiempoesperaempezarjugar = pausas::kEsperaEmpezar;
+    tiempoesperarmovimiento = pausas::kTurno;
     noticias_texto.clear();
     misjuegosganados = 0;
     nrecogercartas = 0;
@@ -215,7 +212,7 @@ void GameController::update() {
         confirmarsalirobject =
             NodeRef(world().instantiate(std::string(kPlantillaConfirmarSalir), vista_->canvasprimerplano()));
 
-    if (tiempoesperarmovimiento == 0.0 && !canvasautomaticoobject) tiempoesperarmovimiento = 10.0;
+    if (tiempoesperarmovimiento == 0.0 && !canvasautomaticoobject) tiempoesperarmovimiento = pausas::kTurno;
 
     if (!jugando) {
         if (!noticias_texto.empty() && vista_) {
@@ -403,7 +400,7 @@ engine::Routine GameController::RefusalThenLeave(std::string texto) {
         error->setActive(true);
     }
     if (trace_) trace_->error(texto);
-    co_await engine::wait(kEsperaRechazo);
+    co_await engine::wait(pausas::kRechazo);
     if (error) error->setActive(false);
     AbandonarMesa();
     runevent = false;
@@ -703,7 +700,7 @@ engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
     if (trace_) trace_->bid(j, b);
     eventos.onApuesta.invoke(j, b);
     if (vista_) vista_->AnunciarApuesta(j, b, sexojugadores[j]);
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kApuesta);
     runevent = false;
 }
 
@@ -869,7 +866,7 @@ void GameController::HandheldCartaMandadaCliente(const Json& p) {
 }
 
 engine::Routine GameController::HandheldGanadorManoCliente(int g) {
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kBaza);
     tablecards.clear();
     const int volando = vista_ ? vista_->RecogerBaza(g) : 0;
     nrecogercartas += volando;
@@ -899,7 +896,7 @@ engine::Routine GameController::Cantar2(int v) {
     timestartmyhand = time().time();
     CustomImageCard* c = vista_ ? vista_->MostrarCante(r.palo, r.valor, PaloTriunfo(), yo.voz) : nullptr;
     const NodeRef ref(c ? &c->node() : nullptr);
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kCante);
     if (vista_) vista_->GuardarCante(ref, yo.myposicion);
     // The server does not echo the seat's own song: it counts as sent.
     juego_.Cante(yo.myposicion, r.palo, r.valor);
@@ -924,7 +921,7 @@ engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
     const NodeRef ref(c ? &c->node() : nullptr);
     if (trace_) trace_->song(j, e.palo, e.valor);
     eventos.onCante.invoke(j);
-    co_await engine::wait(1.0);
+    co_await engine::wait(pausas::kCante);
     const bool vuela = vista_ && vista_->GuardarCante(ref, j);
     puedocantar = juego_.PuedeCantar();
     if (!vuela) runevent = false;
@@ -946,7 +943,7 @@ engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJ
         vista_->MostrarResultadoJuego(ganador, apuestaencurso, {r.puntosequiporojo, r.puntosequipoazul},
                                       {r.bazas[0], r.bazas[1], r.bazas[2], r.bazas[3]},
                                       {r.juegosequiporojo, r.juegosequipoazul});
-    co_await engine::wait(kEsperaResultado);
+    co_await engine::wait(pausas::kResultadoOnline);
 
     if (vista_) vista_->OcultarResultado();
     if (r.juegosequiporojo < njuegosganar && r.juegosequipoazul < njuegosganar) {
@@ -972,10 +969,10 @@ engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJ
     SetText("canvaspuntos/5", std::to_string(yo.totalpuntos));
     if (trace_) trace_->match(Reglas::NombreEquipo(ganador), {r.juegosequiporojo, r.juegosequipoazul});
     if (auto* sesion = AutoplaySesion::find(world())) sesion->PartidaTerminada();
-    co_await engine::wait(kEsperaPanelFin);
+    co_await engine::wait(pausas::kPanelFinOnline);
 
     if (Node* puntos = Elemento(no::kCanvasPuntos)) puntos->setActive(true);
-    co_await engine::wait(kEsperaPanelFin);
+    co_await engine::wait(pausas::kPanelFinOnline);
 
     if (vista_) vista_->MostrarRevancha(true);
     timestartrevancha = time().time();
@@ -998,7 +995,7 @@ engine::Routine GameController::FinDeMesa(GameOnLine::FinPartida f) {
         vista_->SetNoticias("Partida Finalizada");
         vista_->SetJuegos(f.juegosequiporojo, f.juegosequipoazul);
     }
-    co_await engine::wait(kEsperaFinMesa);
+    co_await engine::wait(pausas::kFinMesa);
     AbandonarMesa();
 }
 

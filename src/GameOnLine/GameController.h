@@ -17,6 +17,7 @@
 #include "GameOnLine/Mensajes.h"
 #include "Juego/VistaAsiento.h"
 #include "Reglas/Carta.h"
+#include "Ritmo/Pausas.h"
 #include "Scripts/ControladorMesa.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
@@ -78,15 +79,15 @@ public:
     bool vivo = false;
     bool jugando = false;
     double timestart = 0.0;
-    double tiempoesperaempezarjugar = 30.0;
+    double tiempoesperaempezarjugar = pausas::kEsperaEmpezar;
     std::string noticias_texto;
     double timestartmyhand = 0.0;
-    double tiempoesperarmovimiento = 10.0;
+    double tiempoesperarmovimiento = pausas::kTurno;
     engine::NodeRef endtime;
     engine::NodeRef canvasautomaticoobject;
     bool esperandorevancha = false;
     double timestartrevancha = 0.0;
-    double tiempoesperarevancha = 10.0;
+    double tiempoesperarevancha = pausas::kRevancha;
     bool var_revancha = false;
     engine::NodeRef confirmarsalirobject;
     GameOnLine::Json jugadores;

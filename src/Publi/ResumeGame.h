@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Ritmo/Pausas.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
 #include "engine/World.h"
@@ -15,7 +16,8 @@ namespace tapete {
 class ResumeGame final : public engine::Behaviour {
 public:
     static constexpr std::string_view kCerrarTag = "CerrarPubli";
-    static constexpr int kCuentaAtras = 6;  // the first number shown; 0 is shown too
+    // The first number shown; 0 is shown too, and the close button comes a second later.
+    static constexpr int kCuentaAtras = static_cast<int>(pausas::kAnuncio) - 1;
 
     engine::NodeRef cuentaatras;  // the countdown text, set by the template
     double timestart = 0.0;

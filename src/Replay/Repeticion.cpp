@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "GameBots/Pausas.h"
+#include "Ritmo/Pausas.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Mesa.h"
 #include "Reglas/Resultado.h"

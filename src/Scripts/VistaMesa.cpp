@@ -11,6 +11,7 @@
 #include "Reglas/Cante.h"
 #include "Reglas/Carta.h"
 #include "Reglas/Resultado.h"
+#include "Ritmo/Pausas.h"
 #include "Scripts/AsientosMesa.h"
 #include "Scripts/CanvasTapete.h"
 #include "Scripts/ColoresMesa.h"
@@ -361,7 +362,7 @@ void VistaMesa::MostarError(std::string_view s) {
 }
 
 engine::Routine VistaMesa::ocultarError() {
-    co_await engine::wait(kTiempoError);
+    co_await engine::wait(pausas::kError);
     if (Node* e = canvaserror_.get()) e->setActive(false);
 }
 
@@ -698,7 +699,7 @@ CustomImageCard* VistaMesa::CartaEnMiBaza() const {
 void VistaMesa::DevolverALaMano(CustomImageCard& carta) { startRoutine(devolver(NodeRef(&carta.node()))); }
 
 engine::Routine VistaMesa::devolver(NodeRef carta) {
-    co_await engine::wait(0.1);
+    co_await engine::wait(pausas::kDevolver);
     Node* n = carta.get();
     Node* mano = canvasplayer(0);
     if (!n || !mano) co_return;

@@ -81,9 +81,6 @@ inline constexpr const char* kPlantillaCarta = "Card";      // cardmodel
 inline constexpr const char* kPlantillaVoz = "SonidoVoz";
 }  // namespace nombresmesa
 
-// The seconds an error message stays.
-inline constexpr double kTiempoError = 2.5;
-
 class VistaMesa : public engine::Behaviour {
 public:
     // --- seat mapping

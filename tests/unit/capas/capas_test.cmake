@@ -1,10 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails naming every include or link of a pure layer that reaches past the rules, the
 # plain records and the log.
-set(permitidos_inc "Reglas/" "Juego/" "Experto/" "GameBots/Bot.h" "GameBots/BotLibro.h" "GameBots/BotExperto.h"
+set(permitidos_inc "Reglas/" "Juego/" "Experto/" "Ritmo/" "GameBots/Bot.h" "GameBots/BotLibro.h" "GameBots/BotExperto.h"
                    "GameBots/CartaBaraja.h" "GameOnLine/Registros.h" "CanvasMain/DataPlayer.h" "platform/Log.h"
                    "sim/MesaSimulada.h")
-set(permitidos_lib tapete_reglas tapete_juego tapete_experto tapete_bots tapete_dataplayer tapete_registros tapete_log)
+set(permitidos_lib tapete_reglas tapete_juego tapete_experto tapete_ritmo tapete_bots tapete_dataplayer tapete_registros tapete_log)
 # A narrower layer names its own (comma-separated).
 if(DEFINED PERMITIDOS_INC)
   string(REPLACE "," ";" permitidos_inc "${PERMITIDOS_INC}")

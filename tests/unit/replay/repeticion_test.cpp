@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GameBots/Pausas.h"
+#include "Ritmo/Pausas.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Baraja.h"
 #include "Reglas/Mesa.h"

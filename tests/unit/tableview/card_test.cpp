@@ -45,7 +45,8 @@ protected:
 };
 
 TEST_F(Pantalla1080, CardCrosses2675UnitsPerSecondAnd1605AfterSlowingDown) {
-    Card& c = preparar({100, 100}, {1100, 100});
+    // Short enough for that speed to be within the pacing table's longest flight.
+    Card& c = preparar({100, 100}, {700, 100});
     EXPECT_NEAR(c.velocidad, 2.675f, 1e-5f);
     c.MoveToCanvas(*destino);
     const float x0 = c.node().position().x;
@@ -57,6 +58,31 @@ TEST_F(Pantalla1080, CardCrosses2675UnitsPerSecondAnd1605AfterSlowingDown) {
     const float x1 = c.node().position().x;
     frames(1, 0.01);
     EXPECT_NEAR(c.node().position().x - x1, 16.05f, 0.01f);
+}
+
+// On a small screen a long flight is as fast as it must be to land within the pacing table's time,
+// its landing frame included; slowed, within the slower time.
+TEST_F(CardTest, AFlightNeverTakesLongerThanThePacingTableSays) {
+    struct Caso {
+        bool lenta;
+        double segundos;
+    };
+    for (const Caso caso : {Caso{false, pausas::kVuelo}, Caso{true, pausas::kVueloLento}}) {
+        mesa->endMoveCard = 0;
+        Card& c = preparar({0, 300}, {1200, 300});
+        c.velocidad = 0.5f;  // 2.4 s for these 1200 units at its own speed
+        if (caso.lenta) c.DisminuirVelocidad();
+        c.MoveToCanvas(*destino);
+        int n = 0;
+        while (mesa->endMoveCard == 0 && n < 600) {
+            frames(1, 1.0 / 60);
+            ++n;
+        }
+        const int limite = static_cast<int>(std::lround(caso.segundos * 60));
+        // One frame left for the next flight to start in; not much faster than it must be.
+        EXPECT_LE(n, limite - 1) << (caso.lenta ? "slowed" : "at its first speed");
+        EXPECT_GE(n, limite - 3) << (caso.lenta ? "slowed" : "at its first speed");
+    }
 }
 
 TEST_F(CardTest, FlightStartLiftsTheCardToTheMainAreaWhereItWasAndPlaysTheCardSound) {
