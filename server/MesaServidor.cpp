@@ -19,6 +19,18 @@ constexpr std::string_view kTextoEspera = "Esperando jugadores... ";
 constexpr std::array<std::string_view, 8> kNombresBots{"Lola",   "Paco", "Carmen",  "Manolo",
                                                        "Rosario", "Curro", "Maruja", "Pepe"};
 
+MotivoRechazo Motivo(Juego::Rechazo r) {
+  switch (r) {
+    case Juego::Rechazo::terminado: return MotivoRechazo::juegoTerminado;
+    case Juego::Rechazo::fueraDeTurno: return MotivoRechazo::fueraDeTurno;
+    case Juego::Rechazo::noEsApuesta:
+    case Juego::Rechazo::apuestaNoOfrecida: return MotivoRechazo::apuestaNoValida;
+    case Juego::Rechazo::cartaNoEnMano: return MotivoRechazo::cartaNoEnMano;
+    case Juego::Rechazo::cartaNoValida: return MotivoRechazo::cartaNoValida;
+    default: return MotivoRechazo::canteNoValido;
+  }
+}
+
 std::string_view TextoRechazo(Juego::Rechazo r) {
   switch (r) {
     case Juego::Rechazo::ninguno: return "accepted";
@@ -348,6 +360,7 @@ void MesaServidor::Procesar() {
       }
       case Evento::Tipo::cartasPropias: break;  // in each seat's own "DatosPartida"
       case Evento::Tipo::apuesta:
+        Contar(&Metricas::apuestas);
         if (trace_) Trazar(Json{{"ev", "bid"}, {"seat", e.asiento}, {"bid", e.valor}});
         Difundir("MostrarApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
         break;
@@ -358,6 +371,7 @@ void MesaServidor::Procesar() {
         Difundir("FinApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
         break;
       case Evento::Tipo::carta:
+        Contar(&Metricas::cartas);
         if (trace_) Trazar(Json{{"ev", "play"}, {"seat", e.asiento}, {"card", CartaTrazada(e.carta)}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->CartaMandadaCliente(Reglas::Jugada{e.asiento, e.carta});
@@ -390,6 +404,7 @@ void MesaServidor::Procesar() {
         break;
       }
       case Evento::Tipo::finPartida:
+        Contar(&Metricas::partidasTerminadas);
         if (trace_) Trazar(Json{{"ev", "match"}, {"winner", Reglas::NombreEquipo(e.equipo)},
                     {"games", std::array<int, 2>{e.juegos[0], e.juegos[1]}}});
         break;
@@ -489,16 +504,18 @@ void MesaServidor::Forzar(int asiento) {
 Juego::EstadoJuego* MesaServidor::JuegoDe(const std::string& jugador, std::string_view evento,
                                           std::string_view mesa, int jugadorPayload, int& asiento) {
   asiento = AsientoDe(jugador);
-  auto rechazar = [&](const std::string& porque) -> Juego::EstadoJuego* {
+  auto rechazar = [&](MotivoRechazo m, const std::string& porque) -> Juego::EstadoJuego* {
+    Rechazar(m);
     logLine("\"" + std::string(evento) + "\" at " + clave_ + " refused: " + porque);
     return nullptr;
   };
-  if (asiento < 0) return rechazar("the player holds no seat here");
-  if (fase_ != Fase::partida || !partida_ || !partida_->Actual()) return rechazar("no game is being played");
-  if (mesa != clave_) return rechazar("\"id\" is \"" + std::string(mesa) + "\"");
+  if (asiento < 0) return rechazar(MotivoRechazo::sinAsiento, "the player holds no seat here");
+  if (fase_ != Fase::partida || !partida_ || !partida_->Actual())
+    return rechazar(MotivoRechazo::sinJuego, "no game is being played");
+  if (mesa != clave_) return rechazar(MotivoRechazo::otraMesa, "\"id\" is \"" + std::string(mesa) + "\"");
   if (jugadorPayload != asiento)
-    return rechazar("\"jugador\" " + std::to_string(jugadorPayload) + " is not the sender's seat " +
-                    std::to_string(asiento));
+    return rechazar(MotivoRechazo::otroAsiento, "\"jugador\" " + std::to_string(jugadorPayload) +
+                                                    " is not the sender's seat " + std::to_string(asiento));
   return partida_->Actual();
 }
 
@@ -508,6 +525,7 @@ void MesaServidor::Apuesta(const std::string& jugador, const GameOnLine::Apuesta
   if (!j) return;
   const auto r = j->Apostar(s, a.apuesta);
   if (!r.ok()) {
+    Rechazar(Motivo(r.rechazo));
     logLine("\"Apuesta\" " + std::to_string(a.apuesta) + " of seat " + std::to_string(s) + " at " + clave_ +
             " refused: " + std::string(TextoRechazo(r.rechazo)));
     return;
@@ -522,6 +540,7 @@ void MesaServidor::Carta(const std::string& jugador, const GameOnLine::CartaEcha
   const auto carta = Reglas::CartaDeNombres(c.palo, c.figura);
   const auto r = carta ? j->Jugar(s, *carta) : Juego::Respuesta{Juego::Rechazo::cartaNoEnMano};
   if (!r.ok()) {
+    Rechazar(Motivo(r.rechazo));
     logLine("\"CartaMandadaServidor\" " + c.palo + " " + c.figura + " of seat " + std::to_string(s) + " at " +
             clave_ + " refused: " + std::string(TextoRechazo(r.rechazo)));
     return;
@@ -534,6 +553,7 @@ void MesaServidor::Cante(const std::string& jugador, const GameOnLine::Cante& c)
   Juego::EstadoJuego* j = JuegoDe(jugador, "Cante", c.id, c.jugador, s);
   if (!j) return;
   auto refuse = [&](std::string_view porque) {
+    Rechazar(MotivoRechazo::canteNoValido);
     logLine("\"Cante\" " + c.palo + " " + std::to_string(c.valor) + " of seat " + std::to_string(s) + " at " +
             clave_ + " refused: " + std::string(porque));
   };
@@ -545,6 +565,14 @@ void MesaServidor::Cante(const std::string& jugador, const GameOnLine::Cante& c)
   if (previsto.palo != *palo || previsto.valor != c.valor) return refuse("another suit is the one to sing");
   j->Cantar(s, c.valor);
   Procesar();
+}
+
+void MesaServidor::Contar(std::atomic<std::uint64_t> Metricas::*cifra) {
+  if (metricas_) (metricas_->*cifra).fetch_add(1, std::memory_order_relaxed);
+}
+
+void MesaServidor::Rechazar(MotivoRechazo m) {
+  if (metricas_) metricas_->Rechazo(m);
 }
 
 // ---------------------------------------------------------------- after the match

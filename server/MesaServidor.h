@@ -15,6 +15,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "Cargas.h"
+#include "Metricas.h"
 #include "GameBots/Bot.h"
 #include "GameOnLine/Registros.h"
 #include "Juego/EstadoPartida.h"
@@ -70,6 +71,12 @@ class MesaServidor final : public AnfitrionBots {
   ~MesaServidor();
 
   const std::string& Clave() const { return clave_; }
+  // Where the table counts its cards, bids, refusals and matches (null: nowhere).
+  void MedirEn(Metricas* m) { metricas_ = m; }
+  // A match runs (or pauses between games).
+  bool Jugando() const { return fase_ == Fase::partida || fase_ == Fase::pausa; }
+  // Seats are held while no match runs: before one starts, or at the rematch.
+  bool Esperando() const { return !Jugando() && Ocupados() > 0; }
 
   // "PlayerMesa" for seat 0-3; on nuevo/retoma the answers have been sent.
   Union Sentar(const Persona& p, int asiento);
@@ -130,6 +137,8 @@ class MesaServidor final : public AnfitrionBots {
   Juego::EstadoJuego* JuegoDe(const std::string& jugador, std::string_view evento, std::string_view mesa,
                               int jugadorPayload, int& asiento);
   void FinPartida();
+  void Contar(std::atomic<std::uint64_t> Metricas::*cifra);
+  void Rechazar(MotivoRechazo m);
   void ComprobarRevancha();
   void CerrarRevancha();
   void Reiniciar();
@@ -145,6 +154,7 @@ class MesaServidor final : public AnfitrionBots {
   ConfigMesa config_;
   Reglas::FuenteAzar& azar_;
   platform::Trace* trace_;
+  Metricas* metricas_ = nullptr;
   boost::asio::steady_timer timer_;
   std::uint64_t generacion_ = 0;  // silences a timer armed before the last change
 

@@ -1,5 +1,7 @@
 #include "Opciones.h"
 
+#include "MetricasHttp.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -58,6 +60,7 @@ std::string Uso() {
          "  --tls-cert FILE         serve wss://: the certificate chain (PEM), with --tls-key;\n"
          "                          SIGHUP reads both again\n"
          "  --tls-key FILE          the certificate's private key (PEM)\n"
+         "  --metrics ADDR:PORT     serve /metrics (Prometheus text) and /healthz there\n"
          "  --help                  this text\n";
 }
 
@@ -116,6 +119,9 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
       {"--nick-changes-per-minute", {entero(o.nickChangesPerMinute, 1, 1000000), "a whole number 1-1000000"}},
       {"--seat-changes-per-minute", {entero(o.seatChangesPerMinute, 1, 1000000), "a whole number 1-1000000"}},
       {"--bots-per-minute", {entero(o.botsPerMinute, 1, 1000000), "a whole number 1-1000000"}},
+      {"--metrics",
+       {[&](const std::string& v) { return LeerDireccion(v, o.metricsAddr, o.metricsPort); },
+        "ADDR:PORT (e.g. 127.0.0.1:9100)"}},
   };
 
   ResultadoOpciones r;

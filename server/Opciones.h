@@ -29,6 +29,8 @@ struct Opciones {
   int botsPerMinute = 3;              // "LevantarBots" of one connection
   std::string tlsCert;          // --tls-cert FILE (PEM chain) with --tls-key: wss://; both empty: ws://
   std::string tlsKey;           // --tls-key FILE (PEM)
+  std::string metricsAddr;      // --metrics ADDR:PORT: /metrics and /healthz; empty: none
+  std::uint16_t metricsPort = 0;
 };
 
 struct ResultadoOpciones {

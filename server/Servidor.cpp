@@ -62,6 +62,24 @@ Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStor
 
 Servidor::~Servidor() { Parar(); }
 
+void Servidor::MedirEn(Metricas& m) {
+  metricas_ = &m;
+  for (auto& mesa : mesas_) mesa->MedirEn(&m);
+}
+
+void Servidor::Publicar(Metricas& m) const {
+  std::int64_t vinculadas = 0, esperando = 0, jugando = 0;
+  for (const auto& [id, c] : conexiones_) vinculadas += c.jugador.empty() ? 0 : 1;
+  for (const auto& mesa : mesas_) {
+    jugando += mesa->Jugando() ? 1 : 0;
+    esperando += mesa->Esperando() ? 1 : 0;
+  }
+  m.conexiones.store(static_cast<std::int64_t>(socket_.connectedCount()), std::memory_order_relaxed);
+  m.identidades.store(vinculadas, std::memory_order_relaxed);
+  m.mesasEsperando.store(esperando, std::memory_order_relaxed);
+  m.mesasJugando.store(jugando, std::memory_order_relaxed);
+}
+
 void Servidor::Arrancar() {
   socket_.onConnect([this](sio::ConnId id) { AlConectar(id); });
   socket_.onEvent([this](sio::ConnId id, const sio::Event& e) { AlEvento(id, e); });
@@ -399,6 +417,7 @@ void Servidor::Chat(Jugador& j, const Json& p) {
     return;
   }
   if (!j.chat.Admitir(std::chrono::steady_clock::now())) {
+    if (metricas_) metricas_->chatDescartadas.fetch_add(1, std::memory_order_relaxed);
     avisos_.log("chat over its limit", "MensajeChat of " + forLog(j.datos.nick) + ": more than 5 in 5 s, dropped");
     return;
   }

@@ -17,6 +17,7 @@
 
 #include "Cargas.h"
 #include "Limite.h"
+#include "Metricas.h"
 #include "MesaServidor.h"
 #include "Opciones.h"
 #include "PlayerStore.h"
@@ -41,6 +42,10 @@ class Servidor final : public SalidaMesa {
   void Arrancar();
   // Stops every timer; no event is handled afterwards.
   void Parar();
+  // Where the server and its tables count (before Arrancar).
+  void MedirEn(Metricas& m);
+  // The gauges of what it holds now: connections, identities bound, tables by state.
+  void Publicar(Metricas& m) const;
 
   // --- SalidaMesa
   void EnviarA(const std::string& jugador, std::string_view evento, const Json& payload) override;
@@ -105,6 +110,7 @@ class Servidor final : public SalidaMesa {
   platform::RepeatedLine avisos_;  // refusals a client can repeat at will
   std::array<std::unique_ptr<MesaServidor>, kNumeroMesas> mesas_;
   bool parado_ = false;
+  Metricas* metricas_ = nullptr;
 };
 
 }  // namespace tapete::server

@@ -9,7 +9,10 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
+#include "AlmacenMedido.h"
+#include "MetricasHttp.h"
 #include "Opciones.h"
 #include "PlayerStore.h"
 #include "Servidor.h"
@@ -82,7 +85,36 @@ int main(int argc, char** argv) {
   so.maxHeldBytes = static_cast<std::size_t>(o.memoryBudgetMb) << 20;
   sio::Server socket(ioc, so);
   platform::SystemClock reloj;
-  server::Servidor servidor(ioc, socket, *store, o, reloj, trace.get());
+  // Counted whether or not --metrics shows them: a few atomic adds.
+  server::Metricas metricas;
+  server::AlmacenMedido medido(*store, metricas);
+  server::Servidor servidor(ioc, socket, medido, o, reloj, trace.get());
+  servidor.MedirEn(metricas);
+  socket.onTurn([&](std::chrono::nanoseconds d) { metricas.vuelta.Observar(std::chrono::duration<double>(d).count()); });
+  std::unique_ptr<server::PuertoMetricas> puertoMetricas;
+  if (!o.metricsAddr.empty()) {
+    puertoMetricas = std::make_unique<server::PuertoMetricas>(metricas, *store);
+    std::string error;
+    if (!puertoMetricas->Abrir(o.metricsAddr, o.metricsPort, &error)) {
+      std::cerr << "tapete-server: " << error << "\n";
+      return 1;
+    }
+  }
+  // The heartbeat: the gauges of what the game thread holds, and the proof it turns.
+  boost::asio::steady_timer latido(ioc);
+  std::function<void()> latir = [&] {
+    servidor.Publicar(metricas);
+    const auto& c = socket.counters();
+    metricas.mensajesEntrada.store(c.messagesIn, std::memory_order_relaxed);
+    metricas.mensajesSalida.store(c.messagesOut, std::memory_order_relaxed);
+    metricas.bytesEntrada.store(c.bytesIn, std::memory_order_relaxed);
+    metricas.bytesSalida.store(c.bytesOut, std::memory_order_relaxed);
+    if (puertoMetricas) puertoMetricas->Latido();
+    latido.expires_after(server::kLatido);
+    latido.async_wait([&](const boost::system::error_code& ec) {
+      if (!ec) latir();
+    });
+  };
   if (!socket.start()) {
     std::cerr << "tapete-server: cannot listen on " << o.bind << ":" << o.port << "\n";
     return 1;
@@ -90,6 +122,10 @@ int main(int argc, char** argv) {
   servidor.Arrancar();
   platform::logLine("tapete-server listening on " + o.bind + ":" + std::to_string(socket.port()));
   if (so.tls) platform::logLine("tapete-server: wss:// with the certificate " + o.tlsCert);
+  if (puertoMetricas)
+    platform::logLine("tapete-server: metrics on http://" + o.metricsAddr + ":" +
+                      std::to_string(puertoMetricas->Puerto()) + "/metrics");
+  latir();
 
   // SIGHUP: the certificate and key again (a renewal), for the connections made from now on.
   boost::asio::signal_set recargar(ioc, SIGHUP);
@@ -119,6 +155,7 @@ int main(int argc, char** argv) {
     platform::logLine(std::string("tapete-server: ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + ", stopping");
     servidor.Parar();
     recargar.cancel();
+    latido.cancel();
     socket.stop();
     ioc.stop();
   });

@@ -120,6 +120,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
   Server::ConnectHandler onConnect;
   Server::EventHandler onEvent;
   Server::DisconnectHandler onDisconnect;
+  Server::TurnHandler onTurn;
+  ServerCounters counters;
   bool stopped = false;
   std::uint16_t port = 0;
   const Server::Frame ping = shared(encodeEio(EioType::Ping));
@@ -267,7 +269,11 @@ class Conn : public Timed {
   }
 
   // False when the frame was not queued (closing, or the queue overflowed now).
-  bool send(Server::Frame frame) { return live() && queue(Kind::Text, std::move(frame)); }
+  bool send(Server::Frame frame) {
+    if (!live() || !queue(Kind::Text, std::move(frame))) return false;
+    ++core_.counters.messagesOut;
+    return true;
+  }
 
   // The server disconnects the client: "41", then the closing handshake.
   void disconnect() {
@@ -308,6 +314,7 @@ class Conn : public Timed {
     for (int i = 0; i < kReadsPerTurn; ++i) {
       const ssize_t n = ::recv(fd_, core_.readBuffer.get(), kReadBuffer, MSG_DONTWAIT);
       if (n > 0) {
+        core_.counters.bytesIn += static_cast<std::size_t>(n);
         if (tls_) {
           if (!takeTls(static_cast<std::size_t>(n))) return;
         } else {
@@ -343,6 +350,7 @@ class Conn : public Timed {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return waitWritable();
       return transportError(std::strerror(errno));
     }
+    core_.counters.bytesOut += static_cast<std::size_t>(n);
     written(static_cast<std::size_t>(n));
     if (outHead_ == out_.size()) return drained();
     // The socket is full: on when it drains. Else the bound stopped us.
@@ -355,7 +363,10 @@ class Conn : public Timed {
   // encrypted meanwhile, so the queue's bound still holds a peer that does not read.
   void writeTls() {
     for (int round = 0; round < 2; ++round) {
-      switch (tls_->send(fd_)) {
+      std::size_t sent = 0;
+      const auto r = tls_->send(fd_, sent);
+      core_.counters.bytesOut += sent;
+      switch (r) {
         case TlsConn::Send::Again: return waitWritable();
         case TlsConn::Send::Error: return transportError(std::strerror(errno));
         case TlsConn::Send::Done: break;
@@ -682,6 +693,7 @@ class Conn : public Timed {
   // ---- Engine.IO and Socket.IO ----
 
   void onMessage(std::string_view frame) {
+    ++core_.counters.messagesIn;
     auto pkt = decodeEio(frame);
     if (!pkt) return protocolError("unknown Engine.IO packet type");
     switch (pkt->type) {
@@ -1078,10 +1090,13 @@ void ServerCore::awaitEvents() {
 // One turn: every ready connection reads and writes, then all that was
 // queued meanwhile goes out.
 void ServerCore::turn() {
+  const bool timed = static_cast<bool>(onTurn);
+  const auto t0 = timed ? Clock::now() : Clock::time_point();
   const int n = ::epoll_wait(poller_.native_handle(), events_.data(), kMaxEvents, 0);
   for (int i = 0; i < n; ++i)
     if (Conn* c = find(events_[static_cast<std::size_t>(i)].data.u64)) c->ready(events_[static_cast<std::size_t>(i)].events);
   flush();
+  if (timed && onTurn) onTurn(Clock::now() - t0);
   awaitEvents();
 }
 
@@ -1091,6 +1106,7 @@ void ServerCore::stop() {
   onConnect = nullptr;
   onEvent = nullptr;
   onDisconnect = nullptr;
+  onTurn = nullptr;
   boost::system::error_code ignored;
   acceptor_.close(ignored);
   retryAccept_.cancel();
@@ -1132,6 +1148,8 @@ std::uint16_t Server::port() const { return core_->port; }
 void Server::onConnect(ConnectHandler h) { core_->onConnect = std::move(h); }
 void Server::onEvent(EventHandler h) { core_->onEvent = std::move(h); }
 void Server::onDisconnect(DisconnectHandler h) { core_->onDisconnect = std::move(h); }
+void Server::onTurn(TurnHandler h) { core_->onTurn = std::move(h); }
+const ServerCounters& Server::counters() const { return core_->counters; }
 
 Server::Frame Server::frame(std::string_view name) {
   return std::make_shared<const std::string>(encodeEventFrame(name));

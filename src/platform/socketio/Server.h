@@ -87,11 +87,20 @@ inline constexpr std::size_t kMaxUnjoinedMessage = 1024;
 // Descriptors kept for the store, the log and refusing a newcomer.
 inline constexpr std::size_t kReservedDescriptors = 64;
 
+// What went through the socket side since it started.
+struct ServerCounters {
+  std::uint64_t messagesIn = 0;   // Engine.IO packets received
+  std::uint64_t messagesOut = 0;  // Engine.IO packets queued by send/emit/broadcast
+  std::uint64_t bytesIn = 0;      // read from the sockets (TLS records as they came)
+  std::uint64_t bytesOut = 0;     // written to the sockets
+};
+
 class Server {
  public:
   using ConnectHandler = std::function<void(ConnId)>;
   using EventHandler = std::function<void(ConnId, const Event&)>;
   using DisconnectHandler = std::function<void(ConnId, const std::string& reason)>;
+  using TurnHandler = std::function<void(std::chrono::nanoseconds)>;
   // One encoded event frame, shared by every connection it is queued on.
   using Frame = std::shared_ptr<const std::string>;
 
@@ -115,6 +124,10 @@ class Server {
   void onEvent(EventHandler h);
   // A joined client is gone (once per onConnect; never inside emit/close).
   void onDisconnect(DisconnectHandler h);
+  // After each turn over the ready connections (their reads, the handlers they ran, the
+  // writes): how long it took.
+  void onTurn(TurnHandler h);
+  const ServerCounters& counters() const;
 
   // The frame of an event: 42["name"] or 42["name",payload].
   static Frame frame(std::string_view name);

@@ -153,7 +153,7 @@ void TlsConn::collect() {
 
 bool TlsConn::pending() const { return sent_ < records_.size(); }
 
-TlsConn::Send TlsConn::send(int fd) {
+TlsConn::Send TlsConn::send(int fd, std::size_t& wrote) {
   while (sent_ < records_.size()) {
     const ssize_t n = ::send(fd, records_.data() + sent_, records_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
@@ -162,6 +162,7 @@ TlsConn::Send TlsConn::send(int fd) {
       return Send::Error;
     }
     sent_ += static_cast<std::size_t>(n);
+    wrote += static_cast<std::size_t>(n);
   }
   records_.clear();
   // A big burst leaves no big buffer behind on a connection that goes idle.

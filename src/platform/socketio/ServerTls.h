@@ -66,8 +66,9 @@ class TlsConn {
   // Records waiting for the socket (the handshake's, or encrypted frames).
   bool pending() const;
   enum class Send { Done, Again, Error };
-  // Writes pending records to the socket until it is full or they are all out.
-  Send send(int fd);
+  // Writes pending records to the socket until it is full or they are all out; `sent`
+  // bytes went.
+  Send send(int fd, std::size_t& sent);
 
  private:
   bool put(const char* p, std::size_t n);

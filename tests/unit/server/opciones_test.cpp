@@ -15,7 +15,8 @@ TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
 
   auto r = LeerOpciones({"--bind", "0.0.0.0", "--port=0", "--db", "postgresql://u@h/tapete", "--games-to-win", "5",
                          "--bot-delay=0", "--turn-time", "2.5", "--background-time", "90", "--trace", "t.jsonl",
-                         "--max-per-address", "5000", "--port", "3100"});
+                         "--max-per-address", "5000", "--port", "3100", "--tls-cert", "c.pem", "--tls-key=k.pem",
+                         "--metrics", "[::1]:9100"});
   ASSERT_TRUE(r.opciones) << r.error;
   EXPECT_EQ(r.opciones->bind, "0.0.0.0");
   EXPECT_EQ(r.opciones->port, 3100);  // a later repeat wins
@@ -26,6 +27,12 @@ TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
   EXPECT_DOUBLE_EQ(r.opciones->backgroundTime, 90);
   EXPECT_EQ(r.opciones->trace, "t.jsonl");
   EXPECT_EQ(r.opciones->maxPerAddress, 5000);
+  EXPECT_EQ(r.opciones->tlsCert, "c.pem");
+  EXPECT_EQ(r.opciones->tlsKey, "k.pem");
+  EXPECT_EQ(r.opciones->metricsAddr, "::1");
+  EXPECT_EQ(r.opciones->metricsPort, 9100);
+  EXPECT_TRUE(d.opciones->tlsCert.empty());
+  EXPECT_TRUE(d.opciones->metricsAddr.empty());
 
   // The budgets and request limits, each its own setting.
   using tapete::server::Opciones;
@@ -59,7 +66,9 @@ TEST(Opciones, BadValuesAreRefusedWithAMessage) {
       {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--games-to-win", "0"}, {"--games-to-win", "100"},
       {"--bot-delay", "-0.1"}, {"--bot-delay", "nan"}, {"--turn-time", "0"}, {"--turn-time", "inf"},
       {"--background-time", ""}, {"--max-per-address", "0"}, {"--db", ""}, {"--trace"}, {"--colour", "red"},
-      {"port", "3000"}};
+      {"port", "3000"}, {"--tls-cert", "c.pem"}, {"--tls-key", "k.pem"}, {"--tls-cert", ""},
+      {"--metrics", "9100"}, {"--metrics", "localhost:9100"}, {"--metrics", "127.0.0.1:"},
+      {"--metrics", "127.0.0.1:70000"}, {"--metrics", ":9100"}};
   for (const auto& c : casos) {
     auto r = LeerOpciones(c);
     EXPECT_FALSE(r.opciones) << c[0] << " " << (c.size() > 1 ? c[1] : "");
