@@ -5,6 +5,11 @@
 //                                    against tapete-server (--bot-delay 0) for S seconds (20)
 //   bench_carga ociosas [N] [S]      N idle connections (5000) held for S seconds (30, past
 //                                    the server's 25 s ping interval)
+//   bench_carga mediastramas [N] [K] N joined connections (10000), each announcing a frame of
+//                                    999,000 bytes and sending K bytes of it (32768): the
+//                                    memory the server holds for them, and how many it closed
+//
+// TAPETE_BENCH_SERVER=PATH measures another tapete-server build (an older one, to compare).
 //
 // Figures: matches per second, p50/p99 from an app's card to its "CartaMandadaCliente", the
 // server's CPU (share of one core) and resident memory per connection (VmRSS growth over the
@@ -34,6 +39,7 @@
 
 #include "CanvasMain/DataPlayerJson.h"
 #include "ClienteCarga.h"
+#include "RawTcp.h"
 #include "platform/Log.h"
 #include "Reglas/Baza.h"
 #include "Reglas/Carta.h"
@@ -150,6 +156,24 @@ std::string TempDb() {
 void BorrarDb(const std::string& db) {
   std::error_code ec;
   for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s, ec);
+}
+
+// A load comes from one address: the request limits per address and connection are
+// widened, on a server that has them (an older build, measured to compare, has not).
+std::vector<std::string> LimitesAmplios(const std::string& servidor) {
+  const std::string ayuda = fs::temp_directory_path() / ("bench-carga-ayuda-" + std::to_string(getpid()));
+  const std::string orden = "'" + servidor + "' --help > '" + ayuda + "' 2>&1";
+  std::vector<std::string> r;
+  if (std::system(orden.c_str()) == 0) {
+    std::ifstream f(ayuda);
+    const std::string texto((std::istreambuf_iterator<char>(f)), {});
+    if (texto.find("--new-identities-per-address") != std::string::npos)
+      r = {"--identities-per-minute", "1000000", "--new-identities-per-address", "1000000",
+           "--seat-changes-per-minute", "1000000", "--bots-per-minute", "1000000"};
+  }
+  std::error_code ec;
+  fs::remove(ayuda, ec);
+  return r;
 }
 
 // ---------------------------------------------------------------- scripted apps at the tables
@@ -278,9 +302,10 @@ void CargaPartidas(const std::string& servidor, int mesas, int segundos) {
   BorrarDb(db);
   Proceso s;
   const char* otraDb = std::getenv("BENCH_DB");
-  if (!s.Arrancar({servidor, "--port", "0", "--db", otraDb ? otraDb : db, "--bot-delay", "0", "--max-per-address",
-                   "100000"},
-                  "listening on ")) {
+  std::vector<std::string> argv{servidor, "--port", "0", "--db", otraDb ? otraDb : db, "--bot-delay", "0",
+                                "--max-per-address", "100000"};
+  for (auto& x : LimitesAmplios(servidor)) argv.push_back(x);
+  if (!s.Arrancar(argv, "listening on ")) {
     std::cerr << "tapete-server did not start\n";
     return;
   }
@@ -372,6 +397,47 @@ void CargaOciosas(const std::string& servidor, int conexiones, int segundos) {
   BorrarDb(db);
 }
 
+// ---------------------------------------------------------------- half-sent frames
+
+void CargaMediasTramas(const std::string& servidor, int conexiones, int enviados) {
+  const std::string db = TempDb();
+  BorrarDb(db);
+  Proceso s;
+  if (!s.Arrancar({servidor, "--port", "0", "--db", db, "--max-per-address", "100000"}, "listening on ")) {
+    std::cerr << "tapete-server did not start\n";
+    return;
+  }
+  const double rssVacio = s.Rss();
+  std::vector<std::unique_ptr<rawtcp::Peer>> pares;
+  int fallidas = 0;
+  const std::string parte = rawtcp::clientHeader(0x81, 999000) + std::string(static_cast<std::size_t>(enviados), 'a');
+  double rssPico = rssVacio;
+  for (int i = 0; i < conexiones; ++i) {
+    auto p = std::make_unique<rawtcp::Peer>();
+    if (!p->join(s.puerto) || !p->send(parte)) {
+      ++fallidas;
+      continue;
+    }
+    pares.push_back(std::move(p));
+    if (i % 500 == 499) rssPico = std::max(rssPico, s.Rss());
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double rss = s.Rss();
+  rssPico = std::max(rssPico, rss);
+  int cerradas = 0;
+  for (auto& p : pares)
+    for (auto f = p->readFrame(std::chrono::milliseconds(5)); f; f = p->readFrame(std::chrono::milliseconds(5)))
+      if (f->opcode() == 8) {
+        ++cerradas;
+        break;
+      }
+  std::printf("mediastramas %d joined connections (%d failed), each %d bytes into a 999000-byte frame\n", conexiones,
+              fallidas, enviados);
+  std::printf("           server RSS %.1f MB idle, %.1f MB after (peak %.1f MB): %.1f KB per connection; %d closed by the server\n",
+              rssVacio / 1e6, rss / 1e6, rssPico / 1e6, (rss - rssVacio) / conexiones / 1024, cerradas);
+  BorrarDb(db);
+}
+
 int Numero(const std::vector<std::string>& a, std::size_t i, int defecto) {
   return i < a.size() ? std::stoi(a[i]) : defecto;
 }
@@ -388,10 +454,13 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> a(argv + 1, argv + argc);
   const std::string modo = a.empty() ? "todo" : a[0];
-  if (modo == "partidas" || modo == "todo") CargaPartidas(TAPETE_SERVER, 35, Numero(a, 1, 20));
-  if (modo == "ociosas" || modo == "todo") CargaOciosas(TAPETE_SERVER, Numero(a, 1, 5000), Numero(a, 2, 30));
-  if (modo != "todo" && modo != "partidas" && modo != "ociosas") {
-    std::cerr << "usage: bench_carga [partidas [S] | ociosas [N] [S]]\n";
+  const char* otro = std::getenv("TAPETE_BENCH_SERVER");
+  const std::string servidor = otro && *otro ? otro : TAPETE_SERVER;
+  if (modo == "partidas" || modo == "todo") CargaPartidas(servidor, 35, Numero(a, 1, 20));
+  if (modo == "ociosas" || modo == "todo") CargaOciosas(servidor, Numero(a, 1, 5000), Numero(a, 2, 30));
+  if (modo == "mediastramas" || modo == "todo") CargaMediasTramas(servidor, Numero(a, 1, 10000), Numero(a, 2, 32768));
+  if (modo != "todo" && modo != "partidas" && modo != "ociosas" && modo != "mediastramas") {
+    std::cerr << "usage: bench_carga [partidas [S] | ociosas [N] [S] | mediastramas [N] [K]]\n";
     return 2;
   }
 }
