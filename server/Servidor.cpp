@@ -421,7 +421,7 @@ void Servidor::Chat(Jugador& j, const Json& p) {
     avisos_.log("chat over its limit", "MensajeChat of " + forLog(j.datos.nick) + ": more than 5 in 5 s, dropped");
     return;
   }
-  const Json fuera = JsonChat(j.datos.nick, CortarTexto(m->mensaje, GameOnLine::kLargoMensajeChat));
+  const Json fuera = JsonChat(j.datos.nick, TextoDeChat(m->mensaje, GameOnLine::kLargoMensajeChat));
   for (const std::string& otro : mesas_[static_cast<std::size_t>(j.mesa)]->Personas())
     EnviarA(otro, otro == j.datos.id ? "own MensajeChat" : "MensajeChat", fuera);
 }

@@ -101,6 +101,7 @@ public:
         if (!r) return r.failure().message + " (making the schema)";
         if (!succeeded(*r))
             return "PostgreSQL: cannot make the schema: " + trimmed(PQresultErrorMessage(r->get()));
+        if (auto f = rekey()) return f;
         connector_ = std::thread([this] { reconnectWhenLost(); });
         return std::nullopt;
     }
@@ -295,6 +296,21 @@ private:
     void disconnect() {
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
+    }
+
+    // Nicks stored under an older key get today's, so their look-alikes count as taken.
+    std::optional<std::string> rekey() {
+        auto r = run("SELECT id, nick, nick_key FROM players", {});
+        if (!r) return r.failure().message + " (folding the stored nicks)";
+        std::vector<StoredNickKey> rows;
+        for (int i = 0; i < PQntuples(r->get()); ++i)
+            rows.push_back({PQgetvalue(r->get(), i, 0), PQgetvalue(r->get(), i, 1), PQgetvalue(r->get(), i, 2)});
+        rekeyNicks(rows, [&](const std::string& id, const std::string& key) {
+            bool taken = false;
+            auto u = run("UPDATE players SET nick_key = $1 WHERE id = $2", {key, id}, &taken);
+            return static_cast<bool>(u) || !taken;
+        });
+        return std::nullopt;
     }
 
     // Runs one statement with bound text parameters. A unique-index conflict sets *uniqueViolation

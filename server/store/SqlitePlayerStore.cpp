@@ -279,6 +279,34 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
+// Nicks stored under an older key get today's, so their look-alikes count as taken.
+bool rekey(sqlite3* db) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* update = nullptr;
+    auto done = [&](bool ok) {
+        sqlite3_finalize(select);
+        sqlite3_finalize(update);
+        return ok;
+    };
+    if (sqlite3_prepare_v2(db, "SELECT id, nick, nick_key FROM players", -1, &select, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "UPDATE players SET nick_key = ? WHERE id = ?", -1, &update, nullptr) != SQLITE_OK)
+        return done(false);
+    std::vector<StoredNickKey> rows;
+    {
+        Query q(db, select);
+        while (q.step() == SQLITE_ROW) rows.push_back({q.columnText(0), q.columnText(1), q.columnText(2)});
+    }
+    bool ok = true;
+    rekeyNicks(rows, [&](const std::string& id, const std::string& key) {
+        Query u(db, update);
+        u.text(key).text(id);
+        if (u.step() == SQLITE_DONE) return true;
+        if ((sqlite3_extended_errcode(db) & 0xFF) != SQLITE_CONSTRAINT) ok = false;
+        return false;
+    });
+    return done(ok);
+}
+
 }  // namespace
 
 OpenedStore openSqliteStore(const std::string& path) {
@@ -302,6 +330,7 @@ OpenedStore openSqliteStore(const std::string& path) {
     if (!created || sqlite3_exec(db, kSchemaCheck, nullptr, nullptr, nullptr) != SQLITE_OK) {
         return refuse(created ? "not a Tapete database" : "schema");
     }
+    if (!rekey(db)) return refuse("folding the stored nicks");
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return refuse("schema");
     if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return refuse("journal mode");

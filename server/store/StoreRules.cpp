@@ -1,5 +1,11 @@
 #include "StoreRules.h"
 
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uspoof.h>
+
 #include <sodium.h>
 
 #include <array>
@@ -42,6 +48,49 @@ std::array<unsigned char, kHashBytes> keyedHash(std::string_view token, const un
 }  // namespace
 
 std::string nickKey(std::string_view nick) {
+    UErrorCode e = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(e);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(e);
+    // A checker that is only read is safe to share between threads.
+    static USpoofChecker* const checker = [] {
+        UErrorCode e2 = U_ZERO_ERROR;
+        USpoofChecker* c = uspoof_open(&e2);
+        return U_SUCCESS(e2) ? c : nullptr;
+    }();
+    if (U_FAILURE(e) || !checker) return oldNickKey(nick);
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(nick.data(), static_cast<int32_t>(nick.size())));
+    s = nfd->normalize(s, e);
+    icu::UnicodeString bare;
+    for (int32_t i = 0; i < s.length();) {
+        const UChar32 c = s.char32At(i);
+        i += U16_LENGTH(c);
+        if (u_charType(c) == U_NON_SPACING_MARK || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
+        bare.append(c);
+    }
+    // The skeleton of the capitals: one form for both cases (the skeleton of "I" is "l", of
+    // "i" is "i"), and capitals are where other scripts look Latin (a capital zeta is a Z).
+    bare.toUpper(icu::Locale::getRoot());
+    icu::UnicodeString skeleton;
+    uspoof_getSkeletonUnicodeString(checker, 0, bare, skeleton, &e);
+    skeleton.foldCase();
+    skeleton = nfc->normalize(skeleton, e);
+    if (U_FAILURE(e)) return oldNickKey(nick);
+    std::string key;
+    skeleton.toUTF8String(key);
+    return key;
+}
+
+void rekeyNicks(const std::vector<StoredNickKey>& rows,
+                const std::function<bool(const std::string& id, const std::string& key)>& update) {
+    for (const auto& r : rows) {
+        const std::string key = nickKey(r.nick);
+        if (key == r.key) continue;
+        // The id keeps the key unique while its start still matches nobody's new key.
+        if (!update(r.id, key)) update(r.id, key + '\x1f' + r.id);
+    }
+}
+
+std::string oldNickKey(std::string_view nick) {
     std::string key(nick);
     for (std::size_t i = 0; i < key.size(); ++i) {
         auto c = static_cast<unsigned char>(key[i]);

@@ -10,8 +10,22 @@
 
 namespace tapete::server::store_rules {
 
-// The form in which nicks are compared: ASCII and Latin-1 letters (UTF-8) folded to lower case.
+// The form in which nicks are compared, so that a look-alike of a taken nick is taken too:
+// accents and invisible characters dropped, then the Unicode confusables skeleton of the
+// capitals, folded (Cyrillic and Greek letters that look Latin, "0" and "O", "I" and "l").
 std::string nickKey(std::string_view nick);
+
+// The key an older store kept, before look-alikes were folded (lower-case ASCII and Latin-1).
+std::string oldNickKey(std::string_view nick);
+
+// Brings the keys of stored nicks to nickKey(): `rows` are (id, nick, key) as kept;
+// `update(id, key)` stores a key, false when another player holds it already (two older
+// nicks that fold alike), and that one then keeps a key of its own that still blocks the fold.
+struct StoredNickKey {
+    std::string id, nick, key;
+};
+void rekeyNicks(const std::vector<StoredNickKey>& rows,
+                const std::function<bool(const std::string& id, const std::string& key)>& update);
 
 // "yyyyMM" with a month from 01 to 12.
 bool validMonth(std::string_view month);

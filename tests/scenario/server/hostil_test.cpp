@@ -308,3 +308,42 @@ TEST_F(Hostil, TheLogTakesNoForgedLineAndDoesNotFlood) {
   EXPECT_TRUE(c.esperarEstado("x", "close")) << "the 999 KB name passes the message bound";
   EXPECT_MESA_SANA(m);
 }
+
+// Nicks of invisible or direction characters, and look-alikes of a taken nick, are refused;
+// a chat line reaches the others without its control and direction characters.
+TEST_F(Hostil, TextsCannotHideOrPoseAsAnother) {
+  Servidor s(PorDefecto({"--nick-changes-per-minute", "100"}));
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  MesaSana m(c, s, "M-6");
+  ASSERT_TRUE(m.listo());
+  auto zorro = Identificar(c, "zorro", s);
+  auto otro = Identificar(c, "otro", s);
+  ASSERT_TRUE(zorro && otro);
+  auto cambiar = [&](const std::string& quien, const std::string& nick) {
+    tapete::DataPlayer d;
+    d.name = nick;
+    c.emitir(quien, "ChangeNick", Registro(d));
+    auto r = c.siguiente(quien);
+    return r ? r->nombre : std::string("nothing");
+  };
+  ASSERT_EQ(cambiar("zorro", "Zorro"), "ChangeNickOK");
+  for (const char* nick : {"\u200B", "\u202E\u202E", "Zorro\u200B", "Zor\u00ADro", "Z\u043Erro", "\u0396orro",
+                           "ZORRO", "Zorr\u03BF"})
+    EXPECT_EQ(cambiar("otro", nick), "ChangeNickError") << nick;
+  EXPECT_EQ(cambiar("otro", "Jose\u0301"), "ChangeNickOK");
+  EXPECT_EQ(cambiar("zorro", "Jos\u00E9"), "ChangeNickError") << "the composed form of a taken decomposed nick";
+
+  // Two at one table: what one writes, the other reads clean.
+  c.emitir("zorro", "PlayerMesa", RegistroMesa("M-7", 0));
+  ASSERT_TRUE(c.esperar("zorro", "UnidoMesa"));
+  c.emitir("otro", "PlayerMesa", RegistroMesa("M-7", 1));
+  ASSERT_TRUE(c.esperar("otro", "UnidoMesa"));
+  c.emitir("zorro", "MensajeChat",
+           Json{{"id", "M-7"}, {"nombre", "x"}, {"mensaje", std::string("ho\0la\x1b[2J\r\nmal\u202Eoc", 19)}});
+  auto chat = c.esperar("otro", "MensajeChat");
+  ASSERT_TRUE(chat);
+  EXPECT_EQ((*chat)["mensaje"], "hola[2Jmaloc");
+  m.Jugar(500ms);
+  EXPECT_MESA_SANA(m);
+}

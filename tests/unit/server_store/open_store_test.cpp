@@ -75,3 +75,37 @@ TEST(OpenStore, UnusableFilesAreReportedAndLeftAlone) {
 }
 
 }  // namespace
+
+// A file written before look-alikes were folded: its nicks are keyed again when it opens, so
+// a look-alike of one is taken; two older nicks that fold alike both stay usable.
+TEST(OpenStore, OlderNickKeysAreFoldedWhenTheFileOpens) {
+    tapete::testing::TempDir dir;
+    const std::string file = (dir.path() / "old.db").string();
+    {
+        auto opened = OpenStore(file);
+        ASSERT_EQ(opened.index(), 0u) << std::get<1>(opened);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO players (id, nick, nick_key, token_salt, token_hash) VALUES "
+                           "('a', 'Zorro', 'zorro', '', ''), ('b', 'Z\xD0\xBErro', 'z\xD0\xBErro', '', ''),"
+                           "('c', 'Jos\xC3\xA9', 'jos\xC3\xA9', '', '')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto opened = OpenStore(file);
+    ASSERT_EQ(opened.index(), 0u) << std::get<1>(opened);
+    auto& store = *std::get<0>(opened);
+    auto me = store.createPlayer();
+    ASSERT_TRUE(me);
+    for (const char* nick : {"ZORRO", "Jose", "Z\u043Erro"})
+        EXPECT_EQ(store.changeNick(me->player.id, nick).error(), StoreError::nickTaken) << nick;
+    EXPECT_TRUE(store.changeNick(me->player.id, "Zorra").ok());
+    // The older players keep their nicks; the first of two that fold alike may set it again,
+    // the other may change it.
+    EXPECT_TRUE(store.changeNick("a", "Zorro").ok());
+    EXPECT_TRUE(store.changeNick("c", "Jos\u00E9").ok());
+    EXPECT_EQ(store.changeNick("b", "Z\u043Erro").error(), StoreError::nickTaken);
+    EXPECT_TRUE(store.changeNick("b", "Zorrito").ok());
+}

@@ -150,6 +150,39 @@ TYPED_TEST(PlayerStoreTest, NickChangesFollowUniquenessWithoutLetterCase) {
     EXPECT_EQ(this->store->changeNick(std::string(32, 'f'), "Nadie").error(), StoreError::unknownPlayer);
 }
 
+// A look-alike of a taken nick is taken: accents, other scripts' letters that look Latin,
+// invisible characters and decomposed forms fold to the same key; other letters do not.
+TYPED_TEST(PlayerStoreTest, LookAlikesOfATakenNickAreTaken) {
+    this->named("Zorro");
+    this->named("José");
+    auto me = this->create();
+    struct Case {
+        const char* nick;
+        bool ok;  // else taken
+    } cases[] = {
+        {"Zorro", false},
+        {"ZORRO", false},
+        {"Z\u043Erro", false},        // Cyrillic o
+        {"\u0396orro", false},        // Greek capital zeta
+        {"Zorr\u03BF", false},        // Greek omicron
+        {"Zorro\u200B", false},       // a zero-width space
+        {"Zor\u00ADro", false},       // a soft hyphen
+        {"Jose", false},
+        {"JOSE\u0301", false},        // decomposed
+        {"Jos\u00E9", false},
+        {"Zorra", true},
+        {"Josefa", true},
+        {"Zorro 2", true},
+    };
+    for (const auto& c : cases) {
+        auto r = this->store->changeNick(me.player.id, c.nick);
+        EXPECT_EQ(r.ok(), c.ok) << c.nick;
+        if (!r.ok()) {
+            EXPECT_EQ(r.error(), StoreError::nickTaken) << c.nick;
+        }
+    }
+}
+
 TYPED_TEST(PlayerStoreTest, AvatarAndVozAreKept) {
     auto p = this->create();
     ASSERT_TRUE(this->store->changeAvatar(p.player.id, 143).ok());
@@ -430,6 +463,9 @@ TYPED_TEST(SharedStoreTest, AKilledServerLosesNothingItAnswered) {
 
 TYPED_TEST(SharedStoreTest, NewPlayersStillGetInWhenEveryFourDigitNickIsTaken) {
     ASSERT_TRUE(this->kind.occupyFourDigitNicks());
+    // Opened again, the store folds the keys of the rows written past it.
+    this->store = this->kind.open();
+    ASSERT_TRUE(this->store);
     std::set<std::string> nicks;
     for (int i = 0; i < 3; ++i) {
         auto p = this->create();
