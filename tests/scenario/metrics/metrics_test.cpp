@@ -31,12 +31,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using namespace std::chrono_literals;
 
-fs::path carpeta(const std::string& nombre) {
-  const fs::path d = fs::temp_directory_path() / ("tapete-metrics-" + std::to_string(::getpid()) + "-" + nombre);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+fs::path carpeta(const std::string& nombre) { return prueba::carpetaVacia("tapete-metrics-", nombre); }
 
 // GET on loopback: the status and the body, nothing when no answer came within 3 s.
 std::optional<std::pair<int, std::string>> get(int puerto, const std::string& destino) {

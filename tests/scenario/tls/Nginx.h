@@ -20,6 +20,14 @@
 
 namespace prueba {
 
+// An empty folder of this test process under the system's temporary one.
+inline std::filesystem::path carpetaVacia(const std::string& prefijo, const std::string& nombre) {
+  const auto d = std::filesystem::temp_directory_path() / (prefijo + std::to_string(::getpid()) + "-" + nombre);
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
 inline int puertoLibre() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

@@ -25,12 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path carpeta(const std::string& nombre) {
-  const fs::path d = fs::temp_directory_path() / ("tapete-tls-" + std::to_string(::getpid()) + "-" + nombre);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+fs::path carpeta(const std::string& nombre) { return prueba::carpetaVacia("tapete-tls-", nombre); }
 
 std::string puertoDe(const prueba::Servidor& s) { return s.url().substr(s.url().rfind(':') + 1); }
 

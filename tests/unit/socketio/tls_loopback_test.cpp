@@ -13,6 +13,10 @@
 #include "platform/socketio/Client.h"
 #include "platform/socketio/ServerTls.h"
 
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
 using namespace looptest;
 using tapete::platform::LogCapture;
 using tapete::sio::Client;
@@ -134,6 +138,37 @@ TEST(SocketIoTls, PlainAndTlsDoNotMeet) {
     EXPECT_TRUE(srv.connects().empty());
     if (c.servidorTls) EXPECT_TRUE(waitUntil([&] { return log.contains("TLS: "); })) << "no log line of the server";
   }
+}
+
+// Records that wait for a peer that does not read count against the queue's bound as plain
+// frames do: nothing more is encrypted meanwhile, so the queue grows and the peer is cut.
+TEST(SocketIoTls, APeerThatStopsReadingIsCutAtTheQueuesBound) {
+  ASSERT_TRUE(certs().ok());
+  auto o = conTls("bueno");
+  o.maxQueuedBytes = 256 * 1024;
+  ServerThread srv(o, /*echo=*/false);
+  net::io_context ioc;
+  net::ssl::context ctx(net::ssl::context::tls_client);
+  ctx.load_verify_file(certs().ca());
+  ctx.set_verify_mode(net::ssl::verify_peer);
+  websocket::stream<beast::ssl_stream<tcp::socket>> ws(ioc, ctx);
+  beast::get_lowest_layer(ws).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), srv.port()));
+  ws.next_layer().handshake(net::ssl::stream_base::client);
+  ws.handshake("127.0.0.1", "/socket.io/?EIO=4&transport=websocket");
+  beast::flat_buffer b;
+  ws.read(b);  // the open packet
+  ws.write(net::buffer(std::string("40")));
+  ASSERT_TRUE(waitUntil([&] { return srv.connects().size() == 1; }));
+  const ConnId id = srv.connects()[0];
+  // From here on the peer reads nothing.
+  const auto frame = grande("carga", 64 * 1024);
+  bool cortado = false;
+  for (int i = 0; i < 2000 && !cortado; ++i) {
+    srv.call([&] { return srv.server().send(id, frame); });
+    cortado = !srv.disconnects().empty();
+  }
+  ASSERT_TRUE(waitUntil([&] { return !srv.disconnects().empty(); }));
+  EXPECT_EQ(srv.disconnects()[0].second, "send queue full");
 }
 
 TEST(SocketIoTls, KeysThatCannotServeAreRefusedAtLoad) {
