@@ -255,7 +255,7 @@ void GameBots::EndMoveCard() {
         if (nrecogercartas > 0) --nrecogercartas;
         if (nrecogercartas == 0) {
             recogiendocartas = false;
-            runevent = false;
+            SiguienteEvento();
         }
         return;
     }
@@ -293,7 +293,7 @@ Juego::Respuesta GameBots::JugarCarta(CartaBaraja c) {
         }
     HandheldCartaMandadaCliente(EchadaDeCarta(c, yo.myposicion));
     cartavolando = false;
-    runevent = false;
+    SiguienteEvento();
     return r;
 }
 
@@ -317,15 +317,12 @@ void GameBots::update() {
 
     if (myhand && vista_) vista_->SetBarraTiempo(1.0f, miverde);
 
-    if (!runevent && !fifoevent.empty()) {
-        runevent = true;
-        CartaEchadaEvent ev = std::move(fifoevent.front());
-        fifoevent.pop_front();
-        if (ev.eventname == "CartaMandadaCliente")
-            JugadaDeBot(ev.cartaechada);
-        else if (ev.eventname == "CantarBots")
+    AtenderCola(fifoevent, [this](CartaEchadaEvent ev) {
+        if (ev.eventname == "CantarBots")
             startRoutine(HandheldCante(ev.cartaechada));
-    }
+        else
+            JugadaDeBot(ev.cartaechada);  // "CartaMandadaCliente", the only other entry
+    });
 }
 
 // ---------------------------------------------------------------- bidding
@@ -414,7 +411,7 @@ void GameBots::JugadaDeBot(const CartaEchada& e) {
         // Nothing flies and nothing lands: let the queue go on instead of stalling.
         platform::logLine("GameBots: carta rechazada de " + std::to_string(e.jugador) + " \"" + e.palo + "\" \"" +
                           e.figura + "\"");
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     HandheldCartaMandadaCliente(e);
@@ -431,15 +428,8 @@ void GameBots::HandheldCartaMandadaCliente(const CartaEchada& e) {
             ref = r;
             break;
         }
-    bool vuela = false;
-    if (img && e.jugador != yo.myposicion && vista_) {
-        if (auto* card = img->node().getBehaviour<Card>())
-            if (Node* area = vista_->canvascard(vista_->PosicionDeAsiento(e.jugador))) {
-                card->MoveToCanvas(*area);
-                vuela = true;
-            }
-        img->CardFront();
-    }
+    // The local player's card already lies in its trick area.
+    const bool vuela = img && vista_ && vista_->JugarCarta(*img, e.jugador, e.jugador != yo.myposicion);
     if (img) tablecards.push_back(ref);
     if (trace_) trace_->play(e.jugador, CartaTraza(*carta));
     DecirABots(e);
@@ -535,7 +525,7 @@ engine::Routine GameBots::HandheldCante(CartaEchada e) {
     // The host does not check a computer player's song: the bot keeps its own right to sing.
     if (!palo || !juego_->Anunciar(e.jugador, *palo, e.valor).ok()) {
         platform::logLine("GameBots: cante rechazado de " + std::to_string(e.jugador) + " \"" + e.palo + "\"");
-        runevent = false;
+        SiguienteEvento();
         co_return;
     }
     CustomImageCard* c = nullptr;
@@ -551,7 +541,7 @@ engine::Routine GameBots::HandheldCante(CartaEchada e) {
     if (trace_) trace_->song(e.jugador, e.palo, e.valor);
     eventos.onCante.invoke(e);
     // Without a song card nothing lands, so the queue moves on here.
-    if (!vuela) runevent = false;
+    if (!vuela) SiguienteEvento();
 }
 
 // ---------------------------------------------------------------- result and match
@@ -582,7 +572,7 @@ engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, st
     if (vista_) vista_->OcultarResultado();
     if (!Reglas::PartidaTerminada({juegosequiporojo, juegosequipoazul}, njuegosganar)) {
         HandheldDatosPartida();
-        runevent = false;
+        SiguienteEvento();
         co_return;
     }
     const bool perdido = ganador != Reglas::EquipoDe(yo.myposicion);
@@ -594,7 +584,7 @@ engine::Routine GameBots::HandheldGanadorJuegoCliente(Reglas::Equipo ganador, st
     co_await engine::wait(pausas::kFinPartida);
 
     if (vista_) vista_->MostrarRevancha(true);
-    runevent = false;
+    SiguienteEvento();
 }
 
 void GameBots::Revancha() {

@@ -250,70 +250,80 @@ void GameController::update() {
         if (ahora > timestartmyhand + t && !cartavolando) MovimientoForzado();
     }
 
-    if (!runevent && !fifoevent.empty()) {
-        runevent = true;
-        CardEvent ev = std::move(fifoevent.front());
-        fifoevent.pop_front();
-        Despachar(std::move(ev));
-    }
+    AtenderCola(fifoevent, [this](CardEvent ev) { Despachar(std::move(ev)); });
 }
 
+namespace {
+
+// A queued event's handler: the payload and the name it came with ("own " twins log as such).
+using Atender = void (*)(GameController& gc, const Json& p, std::string_view como);
+
+struct Manejador {
+    std::string_view evento;
+    bool siempre;  // handled before the join too; the others only once the table is joined
+    Atender atender;
+};
+
+}  // namespace
+
+// What each queued event does. A payload its reader rejects shows nothing, and the queue goes on.
 void GameController::Despachar(CardEvent ev) {
-    const std::string& n = ev.eventname;
-    const Json& p = ev.eventobj.payload;
-    const std::string& como = ev.eventobj.name;
-    if (n == "UnidoMesa") return HandheldUnidoMesa(p);
-    if (n == "MensajeError") return HandheldMensajeError(p);
-    if (n == "DatosReconectarPartida") return HandheldDatosReconectarPartida(p);
-    if (n == "ComenzarPartida") return HandheldComenzarPartida(p);
-    if (!vivo) {
-        runevent = false;
-        return;
-    }
-    if (n == "DatosJugadores") {
-        if (const auto r = GameOnLine::ReadDatosJugadores(p, como)) HandheldDatosJugadores2(*r);
-        runevent = false;
-        return;
-    }
-    if (n == "DatosPartida") return HandheldDatosPartida(p);
-    if (n == "PedirApuesta") return HandheldPedirApuesta(p, como);
-    if (n == "MostrarApuesta") {
-        if (const auto m = GameOnLine::ReadMostrarApuesta(p, como)) {
-            startRoutine(HandheldMostrarApuesta(m->jugador, m->apuesta));
-            return;
+    static constexpr Manejador kManejadores[] = {
+        {"UnidoMesa", true, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldUnidoMesa(p); }},
+        {"MensajeError", true, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldMensajeError(p); }},
+        {"DatosReconectarPartida", true,
+         [](GameController& gc, const Json& p, std::string_view) { gc.HandheldDatosReconectarPartida(p); }},
+        {"ComenzarPartida", true,
+         [](GameController& gc, const Json& p, std::string_view) { gc.HandheldComenzarPartida(p); }},
+        {"DatosJugadores", false,
+         [](GameController& gc, const Json& p, std::string_view como) {
+             if (const auto r = GameOnLine::ReadDatosJugadores(p, como)) gc.HandheldDatosJugadores2(*r);
+             gc.SiguienteEvento();
+         }},
+        {"DatosPartida", false, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldDatosPartida(p); }},
+        {"PedirApuesta", false,
+         [](GameController& gc, const Json& p, std::string_view como) { gc.HandheldPedirApuesta(p, como); }},
+        {"MostrarApuesta", false,
+         [](GameController& gc, const Json& p, std::string_view como) {
+             if (const auto m = GameOnLine::ReadMostrarApuesta(p, como))
+                 gc.startRoutine(gc.HandheldMostrarApuesta(m->jugador, m->apuesta));
+             else
+                 gc.SiguienteEvento();
+         }},
+        {"FinApuesta", false, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldFinApuesta(p); }},
+        {"ManoCliente", false,
+         [](GameController& gc, const Json& p, std::string_view como) { gc.HandheldManoCliente(p, como); }},
+        {"CartaMandadaCliente", false,
+         [](GameController& gc, const Json& p, std::string_view) { gc.HandheldCartaMandadaCliente(p); }},
+        {"Cante", false,
+         [](GameController& gc, const Json& p, std::string_view como) {
+             if (const auto c = GameOnLine::ReadCanteRecibido(p, como))
+                 gc.startRoutine(gc.HandheldCante(*c));
+             else
+                 gc.SiguienteEvento();
+         }},
+        {"GanadorManoCliente", false,
+         [](GameController& gc, const Json& p, std::string_view como) {
+             if (const auto g = GameOnLine::ReadMano(p, como))
+                 gc.startRoutine(gc.HandheldGanadorManoCliente(Asiento(*g)));
+             else
+                 gc.SiguienteEvento();
+         }},
+        {"GanadorJuegoCliente", false,
+         [](GameController& gc, const Json& p, std::string_view como) {
+             if (const auto r = GameOnLine::ReadGanadorJuegoCliente(p, como))
+                 gc.startRoutine(gc.HandheldGanadorJuegoCliente(*r));
+             else
+                 gc.SiguienteEvento();
+         }},
+        {"FinPartida", false, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldFinPartida(p); }},
+    };
+    for (const Manejador& m : kManejadores)
+        if (m.evento == ev.eventname) {
+            if (!m.siempre && !vivo) break;
+            return m.atender(*this, ev.eventobj.payload, ev.eventobj.name);
         }
-        runevent = false;
-        return;
-    }
-    if (n == "FinApuesta") return HandheldFinApuesta(p);
-    if (n == "ManoCliente") return HandheldManoCliente(p, como);
-    if (n == "CartaMandadaCliente") return HandheldCartaMandadaCliente(p);
-    if (n == "Cante") {
-        if (const auto c = GameOnLine::ReadCanteRecibido(p, como)) {
-            startRoutine(HandheldCante(*c));
-            return;
-        }
-        runevent = false;
-        return;
-    }
-    if (n == "GanadorManoCliente") {
-        if (const auto g = GameOnLine::ReadMano(p, como)) {
-            startRoutine(HandheldGanadorManoCliente(Asiento(*g)));
-            return;
-        }
-        runevent = false;
-        return;
-    }
-    if (n == "GanadorJuegoCliente") {
-        if (const auto r = GameOnLine::ReadGanadorJuegoCliente(p, como)) {
-            startRoutine(HandheldGanadorJuegoCliente(*r));
-            return;
-        }
-        runevent = false;
-        return;
-    }
-    if (n == "FinPartida") return HandheldFinPartida(p);
-    runevent = false;
+    SiguienteEvento();
 }
 
 // ---------------------------------------------------------------- joining and the roster
@@ -327,7 +337,7 @@ void GameController::HandheldUnidoMesa(const Json& p) {
             if (u->cod == "0") vivo = true;
         }
     }
-    runevent = false;
+    SiguienteEvento();
 }
 
 void GameController::HandheldDatosJugadores2(const GameOnLine::DatosJugadores& r) {
@@ -380,13 +390,13 @@ void GameController::HandheldComenzarPartida(const Json& p) {
         if (vista_) vista_->SetNoticias(*texto);
         noticias_texto = *texto;
     }
-    runevent = false;
+    SiguienteEvento();
 }
 
 void GameController::HandheldMensajeError(const Json& p) {
     const auto m = GameOnLine::ReadMensajeError(p);
     if (!m || m->codigo <= 0) {
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     startRoutine(RefusalThenLeave(m->message));
@@ -403,7 +413,7 @@ engine::Routine GameController::RefusalThenLeave(std::string texto) {
     co_await engine::wait(pausas::kRechazo);
     if (error) error->setActive(false);
     AbandonarMesa();
-    runevent = false;
+    SiguienteEvento();
 }
 
 // ---------------------------------------------------------------- a game
@@ -412,7 +422,7 @@ void GameController::HandheldDatosPartida(const Json& p) {
     const auto d = GameOnLine::ReadDatosPartida(p);
     if (!d || d->cartas.size() != 20) {
         if (d) platform::logLine("DatosPartida: \"cartas\" does not hold 20 cards");
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     if (store_ && reloj_) GuardarMesaConHora(*store_, yo.mesa, yo.asiento, *reloj_);
@@ -496,7 +506,7 @@ void GameController::DeadCard() {
     }
     if (carddead == 20) {
         if (vista_ && cards.size() == 20) vista_->DescubrirPinte(cards[19].palo, cards[19].figura, cards[19].valor);
-        runevent = false;
+        SiguienteEvento();
     }
     ++carddead;
 }
@@ -511,7 +521,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
     if (store_ && reloj_) GuardarMesaConHora(*store_, yo.mesa, yo.asiento, *reloj_);
     const auto m = GameOnLine::ReadDatosReconectarPartida(p);
     if (!m || m->njugadores != 4) {
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     myapuesta = 0;
@@ -528,7 +538,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
     mano = Asiento(m->mano);
     SetManoMarker();
     if (m->cartas.size() != 20) {
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     cards = m->cartas;
@@ -599,7 +609,7 @@ void GameController::HandheldDatosReconectarPartida(const Json& p) {
         timestartmyhand = time().time();
         myhand = true;
     }
-    runevent = false;
+    SiguienteEvento();
 }
 
 // The seat's game as a whole from the rejoin's payload: the cards it still holds, the contract,
@@ -651,7 +661,7 @@ void GameController::ReconstruirJuego(const GameOnLine::DatosReconectarPartida& 
 void GameController::HandheldPedirApuesta(const Json& p, std::string_view evento) {
     const auto m = GameOnLine::ReadMano(p, evento);
     if (!m) {
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     const int s = Asiento(*m);
@@ -662,7 +672,7 @@ void GameController::HandheldPedirApuesta(const Json& p, std::string_view evento
             vista_->OcultarPanelApuesta();
         }
         myhand = false;
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     if (vista_) {
@@ -685,14 +695,14 @@ void GameController::Apostar(int a) {
     Enviar("Apuesta", GameOnLine::ToJson(GameOnLine::Apuesta{yo.mesa, yo.myposicion, a}));
     if (vista_) vista_->OcultarPanelApuesta();
     QuitarPocoTiempo();
-    runevent = false;
+    SiguienteEvento();
 }
 
 engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
     apuestaencurso = b;
     j = Asiento(j);
     if (!Reglas::EsApuesta(b)) {
-        runevent = false;
+        SiguienteEvento();
         co_return;
     }
     juego_.Apuesta(j, b);
@@ -701,7 +711,7 @@ engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
     eventos.onApuesta.invoke(j, b);
     if (vista_) vista_->AnunciarApuesta(j, b, sexojugadores[j]);
     co_await engine::wait(pausas::kApuesta);
-    runevent = false;
+    SiguienteEvento();
 }
 
 void GameController::HandheldFinApuesta(const Json& p) {
@@ -718,7 +728,7 @@ void GameController::HandheldFinApuesta(const Json& p) {
     apuestaencurso = contrato;
     if (trace_) trace_->contract(contrato, declarante);
     eventos.onFinApuesta.invoke(declarante, contrato);
-    runevent = false;
+    SiguienteEvento();
 }
 
 // ---------------------------------------------------------------- trick play
@@ -726,7 +736,7 @@ void GameController::HandheldFinApuesta(const Json& p) {
 void GameController::HandheldManoCliente(const Json& p, std::string_view evento) {
     const auto m = GameOnLine::ReadMano(p, evento);
     if (!m) {
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     const int s = Asiento(*m);
@@ -738,7 +748,7 @@ void GameController::HandheldManoCliente(const Json& p, std::string_view evento)
         return;
     }
     if (vista_) vista_->SetNoticias("Jugando " + NombreDe(s));
-    runevent = false;
+    SiguienteEvento();
 }
 
 void GameController::EndMoveCard() {
@@ -776,12 +786,12 @@ void GameController::EndMoveCard() {
         EmitirCarta(*jugada);
         QuitarPocoTiempo();
         cartavolando = false;
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     // B: a card of the server's report, a song card or a card of a collected trick.
     if (nrecogercartas > 0) --nrecogercartas;
-    if (nrecogercartas == 0) runevent = false;
+    if (nrecogercartas == 0) SiguienteEvento();
 }
 
 void GameController::EmitirCarta(const CustomImageCard& c) {
@@ -839,7 +849,7 @@ void GameController::HandheldCartaMandadaCliente(const Json& p) {
     if (!img || !carta || !vista_) {
         // No picture means no flight and no landing: the queue goes on instead of stalling.
         if (e) platform::logLine("CartaMandadaCliente: no card \"" + e->palo + "\" \"" + e->figura + "\" in this game");
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     // The seat the server names; a payload without it, the seat the picture was dealt to.
@@ -852,17 +862,10 @@ void GameController::HandheldCartaMandadaCliente(const Json& p) {
     juego_.Carta(asiento, *carta);
     tablecards.push_back(ref);
     QuitarDeMano(ref);
-    img->mia = false;
-    img->CardFront();
+    const bool vuela = vista_->JugarCarta(*img, asiento);
     if (trace_) trace_->play(asiento, {img->palo, img->figura});
     eventos.onCartaJugada.invoke(asiento, *carta);
-    bool vuela = false;
-    if (auto* card = img->node().getBehaviour<Card>())
-        if (Node* area = vista_->canvascard(img->jugador)) {
-            card->MoveToCanvas(*area);
-            vuela = true;
-        }
-    if (!vuela) runevent = false;
+    if (!vuela) SiguienteEvento();
 }
 
 engine::Routine GameController::HandheldGanadorManoCliente(int g) {
@@ -875,7 +878,7 @@ engine::Routine GameController::HandheldGanadorManoCliente(int g) {
     if (trace_) trace_->trick(g);
     eventos.onRecogerMano.invoke(g);
     // With no card on the table nothing lands, so the queue moves on here.
-    if (volando == 0) runevent = false;
+    if (volando == 0) SiguienteEvento();
 }
 
 // ---------------------------------------------------------------- songs
@@ -924,7 +927,7 @@ engine::Routine GameController::HandheldCante(GameOnLine::CanteRecibido e) {
     co_await engine::wait(pausas::kCante);
     const bool vuela = vista_ && vista_->GuardarCante(ref, j);
     puedocantar = juego_.PuedeCantar();
-    if (!vuela) runevent = false;
+    if (!vuela) SiguienteEvento();
 }
 
 // ---------------------------------------------------------------- result and match
@@ -947,7 +950,7 @@ engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJ
 
     if (vista_) vista_->OcultarResultado();
     if (r.juegosequiporojo < njuegosganar && r.juegosequipoazul < njuegosganar) {
-        runevent = false;
+        SiguienteEvento();
         co_return;
     }
     Enviar("PreguntarRevancha");
@@ -977,13 +980,13 @@ engine::Routine GameController::HandheldGanadorJuegoCliente(GameOnLine::GanadorJ
     if (vista_) vista_->MostrarRevancha(true);
     timestartrevancha = time().time();
     esperandorevancha = true;
-    runevent = false;
+    SiguienteEvento();
 }
 
 void GameController::HandheldFinPartida(const Json& p) {
     const auto f = GameOnLine::ReadFinPartida(p);
     if (!f) {
-        runevent = false;
+        SiguienteEvento();
         return;
     }
     startRoutine(FinDeMesa(*f));

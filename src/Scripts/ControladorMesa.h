@@ -4,6 +4,9 @@
 // the table is the offline host or the online client. Both derive from engine::Behaviour and from
 // ControladorMesaComun below. The table view hands it to its pieces when the table is built
 // (VistaMesa::SetControlador), so two tables in one world never reach each other's controller.
+#include <deque>
+#include <utility>
+
 namespace tapete {
 
 class ControladorMesa {
@@ -45,7 +48,21 @@ public:
     bool myhand = false;
     bool cartavolando = false;
 
-    void EndMoveCardForzado() override { runevent = false; }
+    // The queue of a table, driven once a frame: at most one entry starts, and none while the
+    // last one is being shown. `atender` takes the entry; whatever ends the entry's showing (at
+    // once, a routine's last step, a landing, the player's decision) calls SiguienteEvento.
+    template <class Entrada, class Atender>
+    void AtenderCola(std::deque<Entrada>& cola, Atender&& atender) {
+        if (runevent || cola.empty()) return;
+        runevent = true;
+        Entrada e = std::move(cola.front());
+        cola.pop_front();
+        atender(std::move(e));
+    }
+    // The one place that says the next queued entry may start.
+    void SiguienteEvento() { runevent = false; }
+
+    void EndMoveCardForzado() override { SiguienteEvento(); }
     void BloquearCartaVolando() override { cartavolando = true; }
     void DesBloquearCartaVolando() override { cartavolando = false; }
     bool IsCartaVolando() const override { return cartavolando; }

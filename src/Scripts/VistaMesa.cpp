@@ -641,6 +641,7 @@ void VistaMesa::QuitarCartas() {
 // --- the steps both tables show alike
 
 void VistaMesa::LimpiarRepartidor() {
+    pasos_.push_back(PasoMesa::reparto);
     SetHandplayer("");
     SetNoticias("");
     SetFondoHandplayer(migris);
@@ -668,6 +669,7 @@ bool VistaMesa::VolarAMano(CustomImageCard& carta, int posicion) {
 }
 
 void VistaMesa::AnunciarApuesta(int asiento, int apuesta, int voz) {
+    pasos_.push_back(PasoMesa::apuesta);
     PonerApuesta(asiento, apuesta);
     ReproducirVoz(ClipDeApuesta(apuesta), voz);
 }
@@ -679,12 +681,24 @@ void VistaMesa::PonerApuesta(int asiento, int apuesta) {
 }
 
 void VistaMesa::FinDeApuestas(std::span<const NodeRef> cartas) {
+    pasos_.push_back(PasoMesa::contrato);
     for (const NodeRef& r : cartas)
         if (Node* n = r.get())
             if (auto* card = n->getBehaviour<Card>()) card->DisminuirVelocidad();
     for (int s = 0; s < 4; ++s)
         if (apuestas_[PanelDeAsiento(s)] == Reglas::kPaso) OcultarApuesta(s);
     MostrarCantesPosibles(true);
+}
+
+bool VistaMesa::JugarCarta(CustomImageCard& carta, int asiento, bool volar) {
+    pasos_.push_back(PasoMesa::carta);
+    carta.mia = false;
+    carta.CardFront();
+    auto* card = carta.node().getBehaviour<Card>();
+    Node* area = canvascard(PosicionDeAsiento(asiento));
+    if (!volar || !card || !area) return false;
+    card->MoveToCanvas(*area);
+    return true;
 }
 
 CustomImageCard* VistaMesa::CartaEnMiBaza() const {
@@ -707,6 +721,7 @@ engine::Routine VistaMesa::devolver(NodeRef carta) {
 }
 
 int VistaMesa::RecogerBaza(int ganador) {
+    pasos_.push_back(PasoMesa::baza);
     RecordarBaza();
     Node* pila = canvaswin(PosicionDeAsiento(ganador));
     if (!pila) return 0;
@@ -729,6 +744,7 @@ CustomImageCard* VistaMesa::CrearCartaCante(Reglas::Palo palo, int valor) {
 }
 
 CustomImageCard* VistaMesa::MostrarCante(Reglas::Palo palo, int valor, Reglas::Palo triunfo, int voz) {
+    pasos_.push_back(PasoMesa::cante);
     CustomImageCard* c = CrearCartaCante(palo, valor);
     ReproducirVoz(ClipDeCante(palo, triunfo), voz);
     if (!c) return nullptr;
@@ -755,6 +771,7 @@ bool VistaMesa::GuardarCante(const NodeRef& carta, int asiento) {
 
 void VistaMesa::MostrarResultadoJuego(Reglas::Equipo ganador, int contrato, std::array<int, 2> puntos,
                                       std::array<int, 4> bazas, std::array<int, 2> juegos) {
+    pasos_.push_back(PasoMesa::resultado);
     const auto cifras = Reglas::CifrasResultado(contrato, puntos, bazas);
     MostrarResultado(ganador, cifras[0], cifras[1], Reglas::ResultadoEnBazas(contrato));
     QuitarCartas();
@@ -763,6 +780,7 @@ void VistaMesa::MostrarResultadoJuego(Reglas::Equipo ganador, int contrato, std:
 }
 
 void VistaMesa::MostrarFinPartida(bool ganado) {
+    pasos_.push_back(PasoMesa::finPartida);
     MostrarFin(ganado);
     SetNoticias(ganado ? "Ganaste !!!" : "Perdiste");
 }

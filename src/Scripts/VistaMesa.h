@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Reglas/Carta.h"
 #include "Reglas/Mesa.h"
@@ -80,6 +81,10 @@ inline constexpr const char* kBotonSalir = "Salir";         // under canvasfin2
 inline constexpr const char* kPlantillaCarta = "Card";      // cardmodel
 inline constexpr const char* kPlantillaVoz = "SonidoVoz";
 }  // namespace nombresmesa
+
+// The steps of a game as a table shows them. Both tables (and any other source) drive the view
+// through the same operations, each of which is one of these steps.
+enum class PasoMesa : std::uint8_t { reparto, apuesta, contrato, carta, cante, baza, resultado, finPartida };
 
 class VistaMesa : public engine::Behaviour {
 public:
@@ -223,8 +228,8 @@ public:
     // Every card picture out of the four trick areas (a table laid out anew).
     void VaciarBazas();
 
-    // --- the steps both tables show alike
-    // While a game is laid out: the dealer label empty on grey, no news.
+    // --- the steps both tables show alike, in the order a game shows them (Pasos()).
+    // A deal: while the game is laid out, the dealer label empty on grey, no news.
     void LimpiarRepartidor();
     // The dealer's name on the dealer label, in the dealer's team colour.
     void MostrarRepartidor(int asiento, const std::string& nombre);
@@ -239,6 +244,9 @@ public:
     void PonerApuesta(int asiento, int apuesta);
     // The bidding is over: the game's cards fly slower, the pass bubbles go, the song buttons act.
     void FinDeApuestas(std::span<const engine::NodeRef> cartas);
+    // A card played by `asiento`: its face up and, with `volar`, its flight to the seat's trick
+    // area (the local player's own card may lie there already). True when it flies.
+    bool JugarCarta(CustomImageCard& carta, int asiento, bool volar = true);
     // The local player's card lying in its trick area; null when none.
     CustomImageCard* CartaEnMiBaza() const;
     // A refused card flies back to the local hand after a moment.
@@ -259,6 +267,8 @@ public:
                                std::array<int, 4> bazas, std::array<int, 2> juegos);
     // The end of the match: MostrarFin and the news "Ganaste !!!" or "Perdiste".
     void MostrarFinPartida(bool ganado);
+    // Every step shown since the table opened, in order.
+    const std::vector<PasoMesa>& Pasos() const { return pasos_; }
 
     // The table's controller, handed once when the table is built: the buttons, the drop area
     // over the trick area and every card made by CrearCarta (and any already made) call it. The
@@ -294,6 +304,7 @@ private:
     engine::NodeRef elegida_, ultimabaza_;
     std::optional<engine::Image> ultimas_[4];  // the last trick's faces, by position
     std::array<int, 4> apuestas_{};  // by panel: the bid its bubble shows (PonerApuesta), 0 none
+    std::vector<PasoMesa> pasos_;
     bool verPorTecla_ = false;
     bool verPorPila_ = false;
     engine::Subscription teclas_, sueltas_, pulsaciones_, liberaciones_;

@@ -16,6 +16,7 @@
 #include "CanvasEstadisticas/Estadisticas.h"
 #include "Card/Card.h"
 #include "Card/CustomImageCard.h"
+#include "GameBots/GameBots.h"
 #include "GameOnLine/GameController.h"
 #include "Reglas/Carta.h"
 #include "Scripts/VistaMesa.h"
@@ -229,6 +230,55 @@ TEST(MesaOnlineServidor, ChatBetweenTwoAppsCarriesTheServersNameAndAllTheInputTa
     const std::string entero = "<b>" + a.nick() + ":</b> " + tomado;
     ASSERT_TRUE(pasos({&a, &b}, [&] { return b.texto("textochatpresento") == entero; }, 10s))
         << b.texto("textochatpresento");
+}
+
+// A table's steps as a shape: one letter a step, the counts that differ from game to game folded
+// (1 to 4 bids, 3 or 4 cards a trick, songs wherever they come), one entry a game.
+std::vector<std::string> Forma(const std::vector<tapete::PasoMesa>& pasos) {
+    using P = tapete::PasoMesa;
+    std::vector<std::string> juegos;
+    for (P p : pasos) {
+        if (p == P::cante) continue;
+        if (p == P::reparto || juegos.empty()) juegos.emplace_back();
+        const char letra = "RACXKBSF"[static_cast<int>(p)];
+        std::string& j = juegos.back();
+        if ((letra == 'A' || letra == 'X') && !j.empty() && j.back() == letra) continue;
+        j += letra;
+    }
+    return juegos;
+}
+
+TEST(MesaOnlineServidor, TheOfflineAndTheOnlineTableFeedTheViewTheSameSteps) {
+    prueba::Servidor servidor({"--games-to-win", "2", "--bot-delay", "0.02"});
+    ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
+    Cliente online(ws(servidor), true, "pasosOnline");
+    ASSERT_TRUE(pasos({&online}, [&] { return !online.nick().empty(); }, 10s));
+    online.Sentarse(6, 2);
+    ASSERT_TRUE(pasos({&online}, [&] { return online.gc() && online.gc()->vista()->RevanchaVisible(); }, 60s))
+        << servidor.log().texto();
+
+    Cliente offline(ws(servidor), true, "pasosOffline");
+    if (tapete::engine::Node* menu = offline.world->find("CanvasMain(Clone)")) offline.world->destroy(*menu);
+    offline.world->instantiate("GameBots");
+    auto host = [&] {
+        tapete::engine::Node* n = offline.world->find("GameBots(Clone)");
+        return n ? n->getBehaviour<tapete::GameBots>() : nullptr;
+    };
+    // The offline table owns its clocks: frames as fast as they run.
+    auto revancha = [&] { return host() && host()->vista() && host()->vista()->RevanchaVisible(); };
+    for (int i = 0; i < 200000 && !revancha(); ++i) offline.step();
+    ASSERT_TRUE(revancha());
+
+    const auto formaOnline = Forma(online.gc()->vista()->Pasos());
+    const auto formaOffline = Forma(host()->vista()->Pasos());
+    ASSERT_FALSE(formaOnline.empty());
+    ASSERT_FALSE(formaOffline.empty());
+    const std::string juego = "RACXBXBXBXBXBS";
+    for (const auto* forma : {&formaOnline, &formaOffline})
+        for (std::size_t i = 0; i < forma->size(); ++i) {
+            const std::string esperado = i + 1 == forma->size() ? juego + "F" : juego;
+            EXPECT_EQ((*forma)[i], esperado) << (forma == &formaOnline ? "online" : "offline") << " game " << i;
+        }
 }
 
 // The server's events for the seat, still queued behind the turn the app shows.
