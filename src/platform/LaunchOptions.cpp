@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 
 #include "platform/SettingsStore.h"
 
@@ -149,6 +150,8 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
                 return fail("--server wants ws://HOST:PORT or wss://HOST[:PORT] (port 1-65535), got: " + *v);
         } else if (name == "--ca-file") {
             if (v->empty()) return fail("--ca-file needs a file name");
+            // Found out now rather than as a connection that never opens.
+            if (!std::ifstream(*v)) return fail("--ca-file: cannot read " + *v);
             o.caFile = *v;
         } else if (name == "--data-dir") {
             if (v->empty()) return fail("--data-dir needs a directory");

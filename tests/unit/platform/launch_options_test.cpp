@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/LaunchOptions.h"
 #include "platform/SettingsStore.h"
 
@@ -59,14 +64,17 @@ TEST(LaunchOptions, EveryOptionIsKept) {
     } const seguros[] = {{"wss://game.example.org", "game.example.org", 443},
                          {"wss://game.example.org:8443/", "game.example.org", 8443},
                          {"wss://[::1]", "[::1]", 443}};
+    const auto ca = std::filesystem::temp_directory_path() / ("tapete-ca-" + std::to_string(::getpid()) + ".pem");
+    std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
     for (const auto& c : seguros) {
-        auto w = parse({"--server", c.url, "--ca-file", "ca.pem"});
+        auto w = parse({"--server", c.url, "--ca-file", ca.string()});
         ASSERT_TRUE(w.options) << c.url << ": " << w.error;
         EXPECT_EQ(w.options->server, c.url);
         EXPECT_EQ(w.options->serverHost, c.host) << c.url;
         EXPECT_EQ(w.options->serverPort, c.port) << c.url;
-        EXPECT_EQ(w.options->caFile, "ca.pem");
+        EXPECT_EQ(w.options->caFile, ca);
     }
+    std::filesystem::remove(ca);
 
     auto bots = parse({"--start", "bots", "--start=bots"});
     ASSERT_TRUE(bots.options);
@@ -89,6 +97,7 @@ TEST(LaunchOptions, BadValuesAreRefusedWithAMessage) {
         {{"--server", "wss://h:0"}, "--server"},
         {{"--server", "https://h"}, "--server"},
         {{"--ca-file", ""}, "--ca-file needs a file name"},
+        {{"--ca-file", "/nonexistent/ca.pem"}, "--ca-file: cannot read /nonexistent/ca.pem"},
         {{"--server"}, "--server needs a value"},
         {{"--data-dir", "--headless"}, "--data-dir needs a value"},
         {{"--speed", "0"}, "--speed"},
