@@ -264,6 +264,15 @@ struct Manejador {
     Atender atender;
 };
 
+// An event shown by a routine of the table, from what its reader makes of the payload.
+template <auto leer, auto mostrar>
+void Mostrar(GameController& gc, const Json& p, std::string_view como) {
+    if (const auto r = leer(p, como))
+        gc.startRoutine((gc.*mostrar)(*r));
+    else
+        gc.SiguienteEvento();
+}
+
 }  // namespace
 
 // What each queued event does. A payload its reader rejects shows nothing, and the queue goes on.
@@ -283,39 +292,16 @@ void GameController::Despachar(CardEvent ev) {
         {"DatosPartida", false, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldDatosPartida(p); }},
         {"PedirApuesta", false,
          [](GameController& gc, const Json& p, std::string_view como) { gc.HandheldPedirApuesta(p, como); }},
-        {"MostrarApuesta", false,
-         [](GameController& gc, const Json& p, std::string_view como) {
-             if (const auto m = GameOnLine::ReadMostrarApuesta(p, como))
-                 gc.startRoutine(gc.HandheldMostrarApuesta(m->jugador, m->apuesta));
-             else
-                 gc.SiguienteEvento();
-         }},
+        {"MostrarApuesta", false, Mostrar<&GameOnLine::ReadMostrarApuesta, &GameController::HandheldMostrarApuesta>},
         {"FinApuesta", false, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldFinApuesta(p); }},
         {"ManoCliente", false,
          [](GameController& gc, const Json& p, std::string_view como) { gc.HandheldManoCliente(p, como); }},
         {"CartaMandadaCliente", false,
          [](GameController& gc, const Json& p, std::string_view) { gc.HandheldCartaMandadaCliente(p); }},
-        {"Cante", false,
-         [](GameController& gc, const Json& p, std::string_view como) {
-             if (const auto c = GameOnLine::ReadCanteRecibido(p, como))
-                 gc.startRoutine(gc.HandheldCante(*c));
-             else
-                 gc.SiguienteEvento();
-         }},
-        {"GanadorManoCliente", false,
-         [](GameController& gc, const Json& p, std::string_view como) {
-             if (const auto g = GameOnLine::ReadMano(p, como))
-                 gc.startRoutine(gc.HandheldGanadorManoCliente(Asiento(*g)));
-             else
-                 gc.SiguienteEvento();
-         }},
+        {"Cante", false, Mostrar<&GameOnLine::ReadCanteRecibido, &GameController::HandheldCante>},
+        {"GanadorManoCliente", false, Mostrar<&GameOnLine::ReadMano, &GameController::HandheldGanadorManoCliente>},
         {"GanadorJuegoCliente", false,
-         [](GameController& gc, const Json& p, std::string_view como) {
-             if (const auto r = GameOnLine::ReadGanadorJuegoCliente(p, como))
-                 gc.startRoutine(gc.HandheldGanadorJuegoCliente(*r));
-             else
-                 gc.SiguienteEvento();
-         }},
+         Mostrar<&GameOnLine::ReadGanadorJuegoCliente, &GameController::HandheldGanadorJuegoCliente>},
         {"FinPartida", false, [](GameController& gc, const Json& p, std::string_view) { gc.HandheldFinPartida(p); }},
     };
     for (const Manejador& m : kManejadores)
@@ -698,9 +684,10 @@ void GameController::Apostar(int a) {
     SiguienteEvento();
 }
 
-engine::Routine GameController::HandheldMostrarApuesta(int j, int b) {
+engine::Routine GameController::HandheldMostrarApuesta(GameOnLine::MostrarApuesta m) {
+    const int b = m.apuesta;
+    const int j = Asiento(m.jugador);
     apuestaencurso = b;
-    j = Asiento(j);
     if (!Reglas::EsApuesta(b)) {
         SiguienteEvento();
         co_return;
@@ -868,7 +855,8 @@ void GameController::HandheldCartaMandadaCliente(const Json& p) {
     if (!vuela) SiguienteEvento();
 }
 
-engine::Routine GameController::HandheldGanadorManoCliente(int g) {
+engine::Routine GameController::HandheldGanadorManoCliente(std::int32_t mano) {
+    const int g = Asiento(mano);
     co_await engine::wait(pausas::kBaza);
     tablecards.clear();
     const int volando = vista_ ? vista_->RecogerBaza(g) : 0;

@@ -178,8 +178,8 @@ private:
     void HandheldFinPartida(const GameOnLine::Json& p);
 
     engine::Routine RefusalThenLeave(std::string texto);
-    engine::Routine HandheldMostrarApuesta(int j, int b);
-    engine::Routine HandheldGanadorManoCliente(int g);
+    engine::Routine HandheldMostrarApuesta(GameOnLine::MostrarApuesta m);
+    engine::Routine HandheldGanadorManoCliente(std::int32_t g);
     engine::Routine HandheldCante(GameOnLine::CanteRecibido c);
     engine::Routine Cantar2(int v);
     engine::Routine HandheldGanadorJuegoCliente(GameOnLine::GanadorJuegoCliente r);
