@@ -99,6 +99,7 @@ Json JsonMesas(const std::vector<MesaListada>& mesas) {
     t["juegosequiporojo"] = m.juegos[0];
     t["juegosequipoazul"] = m.juegos[1];
     t["jugadores"] = JsonJugadores(m.asientos);
+    if (m.experto) t["nivel"] = "experto";
     todas["M-" + std::to_string(i + 1)] = std::move(t);
   }
   Json j = Json::object();

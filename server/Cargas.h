@@ -56,6 +56,7 @@ Json JsonSincronizarDatos(const std::string& id, const std::string& nick, const 
 struct MesaListada {
   Asientos asientos;
   std::array<int, 2> juegos{};
+  bool experto = false;  // the server's players there are experts: "nivel": "experto"
 };
 Json JsonMesas(const std::vector<MesaListada>& mesas);  // entry i is "M-(i+1)"
 

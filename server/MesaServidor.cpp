@@ -132,7 +132,9 @@ bool MesaServidor::HayPersonas() const {
   return false;
 }
 
-MesaListada MesaServidor::Listado() const { return MesaListada{VistaAsientos(), Juegos()}; }
+MesaListada MesaServidor::Listado() const {
+  return MesaListada{VistaAsientos(), Juegos(), config_.nivelBot == NivelBot::experto};
+}
 
 std::vector<std::string> MesaServidor::Personas() const {
   std::vector<std::string> r;
@@ -167,7 +169,9 @@ void MesaServidor::NuevoBot(int asiento) {
   x.tipo = Silla::Tipo::bot;
   x.nombreBot = std::string(kNombresBots[static_cast<std::size_t>(nombresUsados_++) % kNombresBots.size()]);
   x.avatarBot = azar_.Rango(0, 24);
-  x.bot.emplace(x.nombreBot, "bot-" + clave_ + "-" + std::to_string(asiento), std::to_string(asiento), *this);
+  // It knows nothing of how the others play: persons come and go, and so do its own kind.
+  x.bot = CrearBot(config_.nivelBot, x.nombreBot, "bot-" + clave_ + "-" + std::to_string(asiento),
+                   std::to_string(asiento), *this, Experto::Perfiles{});
   x.bot->idavatar = std::to_string(x.avatarBot);
   x.bot->njuegosganar = config_.juegosGanar;
 }
@@ -445,6 +449,7 @@ void MesaServidor::Actuar() {
 void MesaServidor::ActuaBot(int asiento) {
   Juego::EstadoJuego& j = *partida_->Actual();
   Bot& bot = *sillas_[asiento].bot;
+  bot.EventosDelJuego(j.Eventos());
   if (j.DecisionDe(asiento) == Decision::apuesta) {
     const auto r = j.Apostar(asiento, bot.PedirApuesta());
     if (!r.ok()) {

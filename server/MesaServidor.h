@@ -17,6 +17,7 @@
 #include "Cargas.h"
 #include "Metricas.h"
 #include "GameBots/Bot.h"
+#include "GameBots/BotExperto.h"
 #include "GameOnLine/Registros.h"
 #include "Juego/EstadoPartida.h"
 #include "Reglas/Baraja.h"
@@ -49,6 +50,7 @@ struct ConfigMesa {
   double turnTime = 15;    // seconds a connected person has
   double pausaJuego = 6;   // seconds between a game's result and the next deal
   double revancha = 12;    // seconds the players have to ask for the rematch
+  NivelBot nivelBot = NivelBot::libro;  // how the server's own players play
 };
 
 struct Persona {
@@ -106,7 +108,7 @@ class MesaServidor final : public AnfitrionBots {
     Persona persona;       // persona
     bool presente = true;  // persona: has a connection
     bool revancha = false; // persona: asked for the rematch
-    std::optional<Bot> bot;
+    std::unique_ptr<Bot> bot;
     std::string nombreBot;
     std::int32_t avatarBot = 0;
     int juegosDeclarados = 0;  // games won as declarer in this match (contract values)

@@ -61,6 +61,7 @@ std::string Uso() {
          "                          SIGHUP reads both again\n"
          "  --tls-key FILE          the certificate's private key (PEM)\n"
          "  --metrics ADDR:PORT     serve /metrics (Prometheus text) and /healthz there\n"
+         "  --bot-level L           how the server's players play: libro or experto (default libro)\n"
          "  --help                  this text\n";
 }
 
@@ -122,6 +123,13 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
       {"--metrics",
        {[&](const std::string& v) { return LeerDireccion(v, o.metricsAddr, o.metricsPort); },
         "ADDR:PORT (e.g. 127.0.0.1:9100)"}},
+      {"--bot-level",
+       {[&](const std::string& v) {
+          const auto n = NivelDeNombre(v);
+          if (n) o.botLevel = *n;
+          return n.has_value();
+        },
+        "libro or experto"}},
   };
 
   ResultadoOpciones r;

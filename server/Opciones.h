@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "GameBots/BotExperto.h"
+
 namespace tapete::server {
 
 struct Opciones {
@@ -31,6 +33,7 @@ struct Opciones {
   std::string tlsKey;           // --tls-key FILE (PEM)
   std::string metricsAddr;      // --metrics ADDR:PORT: /metrics and /healthz; empty: none
   std::uint16_t metricsPort = 0;
+  NivelBot botLevel = NivelBot::libro;  // how the server's own players play
 };
 
 struct ResultadoOpciones {

@@ -56,6 +56,7 @@ Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStor
   cm.turnTime = opciones.turnTime;
   cm.pausaJuego = 8 * opciones.botDelay;
   cm.revancha = 12;
+  cm.nivelBot = opciones.botLevel;
   for (int i = 0; i < kNumeroMesas; ++i)
     mesas_[static_cast<std::size_t>(i)] = std::make_unique<MesaServidor>(i, ioc, *this, cm, gAzar, trace);
 }

@@ -139,7 +139,8 @@ void ControllerAsientos::Dibujar(int mesa, const GameOnLine::MesaLobby& t, const
     if (!panel) return;
     const bool llena = t.njugadores > 3;
     const std::string numero = std::to_string(mesa);
-    ponerTexto(panel->child(kTitulo), "Mesa " + numero + (llena ? ":" : ": Esperando"));
+    ponerTexto(panel->child(kTitulo),
+               "Mesa " + numero + (t.experto ? " (Experto)" : "") + (llena ? ":" : ": Esperando"));
     ponerTexto(panel->child(kPuntosRojo), llena ? std::to_string(t.juegosequiporojo) : "");
     ponerTexto(panel->child(kSeparador), llena ? "-" : "");
     ponerTexto(panel->child(kPuntosAzul), llena ? std::to_string(t.juegosequipoazul) : "");

@@ -146,6 +146,7 @@ std::optional<ListaMesas> ReadMesas(const Json& p, std::string_view evento) {
         mesa.juegosequipoazul = t.miembro("juegosequipoazul").entero();
       }
       mesa.jugadores = LeerJugadores(t.miembro("jugadores"), false, false);
+      mesa.experto = t.tiene("nivel") && t.miembro("nivel").texto() == "experto";
     }
     return r;
   });

@@ -57,6 +57,7 @@ struct MesaLobby {
   std::int32_t juegosequiporojo = 0;  // read only when njugadores >= 4
   std::int32_t juegosequipoazul = 0;
   Jugadores jugadores;  // taken seats carry only `name`
+  bool experto = false;  // "nivel": "experto": the server's players there are experts
 };
 struct ListaMesas {
   std::array<MesaLobby, 35> mesas;

@@ -24,6 +24,11 @@ TEST(Cargas, LobbyAndRosterReadAsTheAppReadsThem) {
   EXPECT_EQ(l->mesas[6].jugadores[1].name, "Ana");
   EXPECT_TRUE(l->mesas[6].jugadores[0].libre);
   EXPECT_EQ(l->mesas[0].njugadores, 0);
+  EXPECT_FALSE(l->mesas[6].experto);
+  mesas[6].experto = true;
+  EXPECT_EQ(JsonMesas(mesas)["Mesas"]["M-7"]["nivel"], "experto");
+  EXPECT_FALSE(JsonMesas(mesas)["Mesas"]["M-6"].contains("nivel"));
+  EXPECT_TRUE(GameOnLine::ReadMesas(JsonMesas(mesas))->mesas[6].experto);
 
   auto r = GameOnLine::ReadDatosJugadores(JsonRoster(Mesa(), {3, 5}));
   ASSERT_TRUE(r);

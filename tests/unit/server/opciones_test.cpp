@@ -12,11 +12,12 @@ TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
   EXPECT_EQ(d.opciones->gamesToWin, 11);
   EXPECT_DOUBLE_EQ(d.opciones->botDelay, 0.8);
   EXPECT_FALSE(d.opciones->db.empty());
+  EXPECT_EQ(d.opciones->botLevel, tapete::NivelBot::libro);
 
   auto r = LeerOpciones({"--bind", "0.0.0.0", "--port=0", "--db", "postgresql://u@h/tapete", "--games-to-win", "5",
                          "--bot-delay=0", "--turn-time", "2.5", "--background-time", "90", "--trace", "t.jsonl",
                          "--max-per-address", "5000", "--port", "3100", "--tls-cert", "c.pem", "--tls-key=k.pem",
-                         "--metrics", "[::1]:9100"});
+                         "--metrics", "[::1]:9100", "--bot-level=experto"});
   ASSERT_TRUE(r.opciones) << r.error;
   EXPECT_EQ(r.opciones->bind, "0.0.0.0");
   EXPECT_EQ(r.opciones->port, 3100);  // a later repeat wins
@@ -59,6 +60,8 @@ TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
     EXPECT_FALSE(LeerOpciones({l.opcion, "0"}).opciones) << l.opcion;
     EXPECT_FALSE(LeerOpciones({l.opcion, "2000000"}).opciones) << l.opcion;
   }
+  EXPECT_EQ(r.opciones->botLevel, tapete::NivelBot::experto);
+  EXPECT_EQ(LeerOpciones({"--bot-level", "libro"}).opciones->botLevel, tapete::NivelBot::libro);
 }
 
 TEST(Opciones, BadValuesAreRefusedWithAMessage) {
@@ -68,7 +71,8 @@ TEST(Opciones, BadValuesAreRefusedWithAMessage) {
       {"--background-time", ""}, {"--max-per-address", "0"}, {"--db", ""}, {"--trace"}, {"--colour", "red"},
       {"port", "3000"}, {"--tls-cert", "c.pem"}, {"--tls-key", "k.pem"}, {"--tls-cert", ""},
       {"--metrics", "9100"}, {"--metrics", "localhost:9100"}, {"--metrics", "127.0.0.1:"},
-      {"--metrics", "127.0.0.1:70000"}, {"--metrics", ":9100"}};
+      {"--metrics", "127.0.0.1:70000"}, {"--metrics", ":9100"},
+      {"--bot-level", "Experto"}, {"--bot-level", ""}};
   for (const auto& c : casos) {
     auto r = LeerOpciones(c);
     EXPECT_FALSE(r.opciones) << c[0] << " " << (c.size() > 1 ? c[1] : "");

@@ -235,6 +235,16 @@ TEST(ProtocolReaders, GoodPayloads) {
     EXPECT_EQ(l->mesas[4].juegosequiporojo, 6);
     EXPECT_EQ(l->mesas[4].jugadores[3].name, "S");
     EXPECT_EQ(l->mesas[34].jugadores[0].name, "P35");
+    EXPECT_FALSE(l->mesas[1].experto);
+    // A table whose server players are experts says so; other levels read as the book.
+    Json n = MesasOk();
+    n["Mesas"]["M-2"]["nivel"] = "experto";
+    n["Mesas"]["M-3"]["nivel"] = "libro";
+    auto e = ReadMesas(n);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->mesas[1].experto);
+    EXPECT_FALSE(e->mesas[2].experto);
+    EXPECT_FALSE(e->mesas[0].experto);
     // Scores of a table that is not full are not needed.
     Json p = MesasOk();
     p["Mesas"]["M-1"].erase("juegosequiporojo");
