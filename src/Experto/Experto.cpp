@@ -32,19 +32,20 @@ std::uint8_t Computadoras(const Perfiles& p) {
 }  // namespace
 
 std::uint64_t Semilla(const Vista& v, std::uint64_t salt) {
+  const Juego::VistaAsiento& p = v.publica;
   std::uint64_t h = Mezclar(0x5EED, v.repartidas);
-  h = Mezclar(h, static_cast<std::uint64_t>(NumeroCarta(v.pinta)) | static_cast<std::uint64_t>(v.mano) << 8 |
-                     static_cast<std::uint64_t>(v.yo) << 16 | static_cast<std::uint64_t>(v.juegos[0]) << 24 |
-                     static_cast<std::uint64_t>(v.juegos[1]) << 32);
+  h = Mezclar(h, static_cast<std::uint64_t>(NumeroCarta(p.CartaTriunfo())) | static_cast<std::uint64_t>(p.Mano()) << 8 |
+                     static_cast<std::uint64_t>(v.yo) << 16 | static_cast<std::uint64_t>(p.JuegosAntes()[0]) << 24 |
+                     static_cast<std::uint64_t>(p.JuegosAntes()[1]) << 32);
   h = Mezclar(h, static_cast<std::uint64_t>(v.eventos));
   return Mezclar(h, salt);
 }
 
 std::optional<Palo> CanteDe(const Vista& v) {
-  if (v.pujando || !SeCanta(v.contrato) || !(v.derecho >> v.yo & 1)) return std::nullopt;
+  if (!v.publica.Jugando() || !SeCanta(v.publica.Contrato()) || !(v.derecho >> v.yo & 1)) return std::nullopt;
   const int libres = ~v.cantados & 0xF;
-  const int t = IndicePalo(v.triunfo);
-  if ((libres >> t & 1) && ((v.mias >> (5 * t)) & kPar) == kPar) return v.triunfo;
+  const int t = IndicePalo(v.publica.Triunfo());
+  if ((libres >> t & 1) && ((v.mias >> (5 * t)) & kPar) == kPar) return v.publica.Triunfo();
   for (int k = 0; k < 4; ++k)
     if ((libres >> k & 1) && ((v.mias >> (5 * k)) & kPar) == kPar) return static_cast<Palo>(k);
   return std::nullopt;
@@ -61,30 +62,32 @@ bool Pensador::Empezar(std::span<const Juego::Evento> eventos, int njuegosganar)
   hechas_ = 0;
   objetivo_ = 0;
   listo_ = false;
-  if (vista_.turno != asiento_) return false;
-  apuesta_ = vista_.pujando;
+  const Juego::VistaAsiento& pub = vista_.publica;
+  if (pub.Turno() != asiento_ || !(pub.Pujando() || pub.Jugando())) return false;
+  apuesta_ = pub.Pujando();
   azar_.emplace(Semilla(vista_, apuesta_ ? 1 : 2));
   muestreador_.emplace(vista_, &libro_);
   if (apuesta_) {
-    const int necesidad = Necesidad(njuegosganar, vista_.juegos[IndiceEquipo(EquipoDe(asiento_))]);
+    const int necesidad = pub.Necesidad();
     for (int b : {kPaso, kSolo, kVarnela, kQuintola})
       if (ApuestaOfrecida(b, necesidad)) opciones_.push_back({b});
     if (opciones_.size() > 1 && libro_) objetivo_ = ajustes_.muestrasApuesta;
   } else {
-    const auto baza = std::span<const std::uint8_t>(vista_.baza.data(), vista_.nbaza);
-    Mascara legales = vista_.mias;
-    if (!baza.empty())
-      legales = AceptadasMascara(vista_.mias, baza[0], baza[IndiceMejorNumero(baza, vista_.triunfo)], vista_.triunfo);
+    const auto baza = pub.Baza();
+    std::array<Reglas::Carta, 4> cartas{};
+    for (std::size_t i = 0; i < baza.size() && i < 4; ++i) cartas[i] = baza[i].carta;
+    const Mascara legales =
+        AceptadasMascara(vista_.mias, std::span<const Reglas::Carta>(cartas.data(), baza.size()), pub.Triunfo());
     for (Mascara m = legales; m; m &= m - 1) opciones_.push_back({std::countr_zero(m)});
     if (opciones_.empty()) return false;
     if (opciones_.size() > 1) objetivo_ = ajustes_.muestrasCarta;
-    resolver_.Empezar({vista_.triunfo, vista_.contrato, vista_.declarante, Computadoras(perfiles_)});
+    resolver_.Empezar({pub.Triunfo(), pub.Contrato(), pub.Declarante(), Computadoras(perfiles_)});
     raiz_ = Posicion{};
-    for (int i = 0; i < vista_.nbaza && i < 3; ++i) raiz_.baza[i] = vista_.baza[i];
-    raiz_.nbaza = static_cast<std::uint8_t>(vista_.nbaza);
+    for (std::size_t i = 0; i < baza.size() && i < 3; ++i) raiz_.baza[i] = static_cast<std::uint8_t>(NumeroCarta(baza[i].carta));
+    raiz_.nbaza = static_cast<std::uint8_t>(std::min<std::size_t>(baza.size(), 3));
     raiz_.turno = static_cast<std::uint8_t>(asiento_);
-    raiz_.lider = static_cast<std::uint8_t>(vista_.lider);
-    raiz_.ronda = static_cast<std::uint8_t>(vista_.ronda);
+    raiz_.lider = static_cast<std::uint8_t>(vista_.Lider());
+    raiz_.ronda = static_cast<std::uint8_t>(pub.Ronda());
     raiz_.derecho = vista_.derecho;
     raiz_.cantados = vista_.cantados;
   }
@@ -110,7 +113,7 @@ bool Pensador::Pensar(int muestras) {
 void Pensador::MuestraCarta(const std::array<Mascara, 4>& manos) {
   Posicion p = raiz_;
   p.manos = manos;
-  if (vista_.contrato > kPaso) p.manos[Companero(vista_.declarante)] = 0;
+  if (vista_.publica.Contrato() > kPaso) p.manos[Companero(vista_.publica.Declarante())] = 0;
   const bool rojo = EquipoDe(asiento_) == Equipo::Rojo;
   for (Opcion& o : opciones_) {
     const int valor = resolver_.ValorTras(p, o.jugada);
@@ -118,13 +121,13 @@ void Pensador::MuestraCarta(const std::array<Mascara, 4>& manos) {
     int margen;
     if (resolver_.EnPuntos()) {
       const int margenRojo = vista_.puntos[0] - vista_.puntos[1] + valor;
-      const bool ganaRojo = margenRojo > 0 || (margenRojo == 0 && EquipoDe(vista_.mano) == Equipo::Rojo);
+      const bool ganaRojo = margenRojo > 0 || (margenRojo == 0 && EquipoDe(vista_.publica.Mano()) == Equipo::Rojo);
       gana = ganaRojo == rojo;
       margen = rojo ? margenRojo : -margenRojo;
     } else {
-      const int bazas = vista_.bazas[vista_.declarante] + valor;
-      const bool declarantes = EquipoDe(asiento_) == EquipoDe(vista_.declarante);
-      gana = (bazas >= vista_.contrato) == declarantes;
+      const int bazas = vista_.publica.Bazas()[vista_.publica.Declarante()] + valor;
+      const bool declarantes = EquipoDe(asiento_) == EquipoDe(vista_.publica.Declarante());
+      gana = (bazas >= vista_.publica.Contrato()) == declarantes;
       margen = declarantes ? bazas : -bazas;
     }
     o.ganadas += gana;
@@ -134,15 +137,15 @@ void Pensador::MuestraCarta(const std::array<Mascara, 4>& manos) {
 
 std::pair<bool, int> Pensador::JugarDesdeSalida(const std::array<Mascara, 4>& manos, int contrato,
                                                  int declarante) {
-  resolver_.Empezar({vista_.triunfo, contrato, declarante, Computadoras(perfiles_)});
+  resolver_.Empezar({vista_.publica.Triunfo(), contrato, declarante, Computadoras(perfiles_)});
   Posicion p;
   p.manos = manos;
   if (contrato > kPaso) p.manos[Companero(declarante)] = 0;
-  p.turno = p.lider = static_cast<std::uint8_t>(PrimerLider(vista_.mano, contrato, declarante));
+  p.turno = p.lider = static_cast<std::uint8_t>(PrimerLider(vista_.publica.Mano(), contrato, declarante));
   const int valor = resolver_.Valor(p);
   const bool rojo = EquipoDe(asiento_) == Equipo::Rojo;
   if (resolver_.EnPuntos()) {
-    const bool ganaRojo = valor > 0 || (valor == 0 && EquipoDe(vista_.mano) == Equipo::Rojo);
+    const bool ganaRojo = valor > 0 || (valor == 0 && EquipoDe(vista_.publica.Mano()) == Equipo::Rojo);
     return {ganaRojo == rojo, rojo ? valor : -valor};
   }
   const bool declarantes = EquipoDe(asiento_) == EquipoDe(declarante);
@@ -151,15 +154,15 @@ std::pair<bool, int> Pensador::JugarDesdeSalida(const std::array<Mascara, 4>& ma
 
 void Pensador::MuestraApuesta(const std::array<Mascara, 4>& manos) {
   const int mio = IndiceEquipo(EquipoDe(asiento_));
-  const int necesidad = Necesidad(vista_.njuegosganar, vista_.juegos[mio]);
-  const int necesidadOtros = Necesidad(vista_.njuegosganar, vista_.juegos[1 - mio]);
+  const int necesidad = Necesidad(vista_.publica.JuegosGanar(), vista_.publica.JuegosAntes()[mio]);
+  const int necesidadOtros = Necesidad(vista_.publica.JuegosGanar(), vista_.publica.JuegosAntes()[1 - mio]);
   for (Opcion& o : opciones_) {
     int contrato = o.jugada, declarante = asiento_;
     if (o.jugada == kPaso) {
       // The later speakers bid by the book; four passes leave the seat before the mano.
       contrato = kPaso;
-      declarante = (vista_.mano + 3) % 4;
-      for (int s = (asiento_ + 1) % 4; s != vista_.mano; s = (s + 1) % 4) {
+      declarante = (vista_.publica.Mano() + 3) % 4;
+      for (int s = (asiento_ + 1) % 4; s != vista_.publica.Mano(); s = (s + 1) % 4) {
         const int b = muestreador_->ApuestaDe(s, manos[s]);
         if (EsContrato(b)) {
           contrato = b;

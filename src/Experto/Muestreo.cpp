@@ -23,7 +23,8 @@ int Muestreador::ApuestaDe(int s, Mascara dealt) const {
   std::array<Carta, 5> cartas{};
   int i = 0;
   for (Mascara m = dealt; m && i < 5; m &= m - 1) cartas[i++] = CartaDeNumero(std::countr_zero(m));
-  return (*libro_)(cartas, v_.pinta, s, v_.mano, v_.juegos[IndiceEquipo(EquipoDe(s))], v_.njuegosganar);
+  const Juego::VistaAsiento& p = v_.publica;
+  return (*libro_)(cartas, p.CartaTriunfo(), s, p.Mano(), p.JuegosAntes()[IndiceEquipo(EquipoDe(s))], p.JuegosGanar());
 }
 
 bool Muestreador::Coherente(const std::array<Mascara, 4>& manos, Nivel nivel) const {
@@ -37,8 +38,9 @@ bool Muestreador::Coherente(const std::array<Mascara, 4>& manos, Nivel nivel) co
   }
   if (nivel == Nivel::todo && libro_ && *libro_) {
     for (int s = 0; s < 4; ++s) {
-      if (s == v_.yo || v_.perfiles[s] != Perfil::libro || v_.apuestas[s] < 1) continue;
-      if (ApuestaDe(s, manos[s] | v_.jugadasPor[s]) != v_.apuestas[s]) return false;
+      const int apuesta = v_.publica.ApuestaDe(s);
+      if (s == v_.yo || v_.perfiles[s] != Perfil::libro || apuesta < 1) continue;
+      if (ApuestaDe(s, manos[s] | v_.jugadasPor[s]) != apuesta) return false;
     }
   }
   return true;

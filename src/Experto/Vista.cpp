@@ -13,27 +13,24 @@ namespace Experto {
 using namespace Reglas;
 using Tipo = Juego::Evento::Tipo;
 
-int Vista::Quedan(int asiento) const {
-  return 5 - std::popcount(jugadasPor[asiento]);
-}
-
 namespace {
 
-// The card of seat s did not follow or did not trump: what it cannot hold.
-void Anotar(Vista& v, int s, int carta) {
-  if (v.nbaza == 0) return;
-  const int primera = v.baza[0];
-  const int mejor = v.baza[IndiceMejorNumero(std::span<const std::uint8_t>(v.baza.data(), v.nbaza), v.triunfo)];
-  const Palo L = PaloDeNumero(primera);
-  const Palo c = PaloDeNumero(carta);
-  if (c == L) return;
+// Seat s played `carta` on the trick in play: what a card that did not follow or did not
+// trump says it cannot hold. Everybody follows, trumps and overtrumps when able: a person
+// by the acceptance rule, the book by its own.
+void Anotar(Vista& v, int s, Carta carta) {
+  const auto baza = v.publica.Baza();
+  if (baza.empty()) return;
+  const Palo triunfo = v.publica.Triunfo();
+  const Carta w = baza[IndiceMejorCarta(baza, triunfo)].carta;
+  const Palo L = baza.front().carta.palo;
+  if (carta.palo == L) return;
   v.prohibidas[s] |= MascaraPalo(L);
-  const bool mejorTriunfo = PaloDeNumero(mejor) == v.triunfo;
-  if (c != v.triunfo) {
-    // Without the led suit one must trump, and overtrump a trumped trick when able.
-    v.prohibidas[s] |= mejorTriunfo ? Mayores(mejor) : MascaraPalo(v.triunfo);
-  } else if (mejorTriunfo && !SuperaNumero(carta, mejor, v.triunfo)) {
-    v.prohibidas[s] |= Mayores(mejor);
+  const bool mejorTriunfo = w.palo == triunfo;
+  if (carta.palo != triunfo) {
+    v.prohibidas[s] |= mejorTriunfo ? Mayores(NumeroCarta(w)) : MascaraPalo(triunfo);
+  } else if (mejorTriunfo && carta.valor < w.valor) {
+    v.prohibidas[s] |= Mayores(NumeroCarta(w));
   }
 }
 
@@ -41,8 +38,8 @@ void Anotar(Vista& v, int s, int carta) {
 
 Vista Plegar(std::span<const Juego::Evento> eventos, int yo, int njuegosganar, const Perfiles& perfiles) {
   Vista v;
+  v.publica = Juego::VistaAsiento(yo, njuegosganar);
   v.yo = yo;
-  v.njuegosganar = njuegosganar;
   v.perfiles = perfiles;
   bool cantoEnSuTurno = false;  // the seat to play has sung in this turn
   for (const Juego::Evento& e : eventos) {
@@ -50,63 +47,31 @@ Vista Plegar(std::span<const Juego::Evento> eventos, int yo, int njuegosganar, c
     ++v.eventos;
     const int s = e.asiento;
     switch (e.tipo) {
-      case Tipo::reparto:
-        v.mano = s;
-        v.pinta = e.carta;
-        v.triunfo = e.carta.palo;
-        v.juegos = {e.juegos[0], e.juegos[1]};
-        v.turno = s;
-        break;
-      case Tipo::cartasPropias:
-        v.mias = MascaraDe(e.cartas);
-        v.repartidas = v.mias;
-        break;
-      case Tipo::apuesta:
-        v.apuestas[s] = static_cast<std::int8_t>(e.valor);
-        v.turno = (s + 1) % 4;
-        break;
-      case Tipo::contrato:
-        v.pujando = false;
-        v.contrato = e.valor;
-        v.declarante = s;
-        v.turno = v.lider = PrimerLider(v.mano, v.contrato, v.declarante);
-        break;
-      case Tipo::cante: {
-        const Mascara par = Bit(Carta(e.palo, Figura::caballo)) | Bit(Carta(e.palo, Figura::rey));
-        v.obligadas[s] |= par;
+      case Tipo::cante:
+        v.obligadas[s] |= Bit(Carta(e.palo, Figura::caballo)) | Bit(Carta(e.palo, Figura::rey));
         v.cantados |= static_cast<std::uint8_t>(1u << IndicePalo(e.palo));
         v.puntos[IndiceEquipo(EquipoDe(s))] += e.valor;
         v.derecho = 0;
         cantoEnSuTurno = true;
         break;
-      }
-      case Tipo::carta: {
-        const int n = NumeroCarta(e.carta);
+      case Tipo::carta:
         if (s != yo) {
-          Anotar(v, s, n);
-          const bool callado = SeCanta(v.contrato) && (v.derecho >> s & 1) && !cantoEnSuTurno &&
+          Anotar(v, s, e.carta);
+          const bool callado = SeCanta(v.publica.Contrato()) && (v.derecho >> s & 1) && !cantoEnSuTurno &&
                                EsComputadora(perfiles[s]) && v.nsinCante < static_cast<int>(v.sinCante.size());
           if (callado)
             v.sinCante[v.nsinCante++] = {static_cast<std::int8_t>(s),
                                          static_cast<std::uint8_t>(~v.cantados & 0xF), v.jugadasPor[s]};
         }
         cantoEnSuTurno = false;
-        v.mias &= ~Bit(e.carta);
         v.jugadas |= Bit(e.carta);
         v.jugadasPor[s] |= Bit(e.carta);
-        if (v.nbaza < 4) v.baza[v.nbaza++] = static_cast<std::uint8_t>(n);
-        v.turno = SiguienteJugador(s, v.contrato, v.declarante);
         break;
-      }
       case Tipo::baza: {
         int puntos = 0;
-        for (int i = 0; i < v.nbaza; ++i) puntos += ValorDeNumero(v.baza[i]);
-        ++v.ronda;
-        if (v.ronda == 5) puntos += kPuntosMonte;
+        for (const Jugada& j : v.publica.Baza()) puntos += j.carta.valor;
+        if (v.publica.Ronda() == 4) puntos += kPuntosMonte;
         v.puntos[IndiceEquipo(EquipoDe(s))] += puntos;
-        ++v.bazas[s];
-        v.nbaza = 0;
-        v.turno = v.lider = s;
         for (int k = 0; k < 4; ++k) {
           const bool ganan = EquipoDe(k) == EquipoDe(s);
           const bool guarda = EsComputadora(perfiles[k]) && (v.derecho >> k & 1);
@@ -115,13 +80,14 @@ Vista Plegar(std::span<const Juego::Evento> eventos, int yo, int njuegosganar, c
         }
         break;
       }
-      case Tipo::resultado:
-      case Tipo::finPartida: v.turno = -1; break;
+      default: break;
     }
+    v.publica.Aplicar(e);
+    if (e.tipo == Tipo::cartasPropias) v.repartidas = MascaraDe(v.publica.Cartas());
   }
+  v.mias = MascaraDe(v.publica.Cartas());
   // The face-up card stays with the dealer until played; a sung pair with its singer.
-  const int repartidor = Reglas::Repartidor(v.mano);
-  v.obligadas[repartidor] |= Bit(v.pinta);
+  if (v.publica.Repartido()) v.obligadas[v.publica.Repartidor()] |= Bit(v.publica.CartaTriunfo());
   for (int s = 0; s < 4; ++s) v.obligadas[s] &= ~v.jugadas;
   v.obligadas[yo] = 0;
   v.prohibidas[yo] = 0;

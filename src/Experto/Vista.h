@@ -8,6 +8,7 @@
 #include <span>
 
 #include "Juego/EstadoJuego.h"
+#include "Juego/VistaAsiento.h"
 #include "Reglas/Carta.h"
 #include "Reglas/Mascara.h"
 
@@ -35,35 +36,23 @@ struct SinCante {
   Mascara jugadasAntes = 0;
 };
 
+// The table's facts come from the shared seat view (Juego::VistaAsiento); this adds what an
+// expert reads into them.
 struct Vista {
+  Juego::VistaAsiento publica;  // hand, trump, bids, contract, trick, turn, tricks, counts
   int yo = 0;
-  int mano = 0;
-  int njuegosganar = 11;
-  Reglas::Carta pinta;
-  Reglas::Palo triunfo = Reglas::Palo::oros;
-  std::array<int, 2> juegos{};  // before this game, Rojo and Azul
   Perfiles perfiles{};
 
-  Mascara mias = 0;       // this seat's cards now
-  Mascara repartidas = 0; // this seat's five cards as dealt
-  Mascara jugadas = 0;    // every card played so far
+  Mascara mias = 0;        // this seat's cards now (publica's, as bits)
+  Mascara repartidas = 0;  // this seat's five cards as dealt
+  Mascara jugadas = 0;     // every card played so far
   std::array<Mascara, 4> jugadasPor{};
 
-  std::array<std::int8_t, 4> apuestas{-1, -1, -1, -1};  // -1: has not spoken
-  bool pujando = true;
-  int contrato = 1;
-  int declarante = -1;
-
-  // The trick in play.
-  std::array<std::uint8_t, 4> baza{};
-  int nbaza = 0;
-  int turno = 0;  // whose card is due (the leader while the trick is empty)
-  int lider = 0;  // who led the trick in play
-  int ronda = 0;
-  std::array<int, 4> bazas{};
   std::array<int, 2> puntos{};  // so far, songs and the monte included
   std::uint8_t cantados = 0;    // suits sung, bits by suit index
-  std::uint8_t derecho = 0;     // seats holding the right to sing, bits by seat
+  // Seats holding the right to sing, bits by seat: a computer player keeps it until a song,
+  // a person only while its side won the last trick.
+  std::uint8_t derecho = 0;
 
   // What the public events tell about the other hands.
   std::array<Mascara, 4> prohibidas{};  // cards the seat cannot be holding
@@ -73,13 +62,11 @@ struct Vista {
 
   int eventos = 0;  // events this seat has seen: the index of the next decision
 
-  // Cards each seat holds now.
-  int Quedan(int asiento) const;
+  int Quedan(int asiento) const { return publica.CartasEnMano(asiento); }
   // Cards nobody has shown: the hands this seat cannot see.
   Mascara Ocultas() const { return Reglas::kTodas & ~mias & ~jugadas; }
-  bool SeQuedaFuera(int asiento) const {
-    return !pujando && Reglas::SeQuedaFuera(asiento, contrato, declarante);
-  }
+  // Who led the trick in play (the seat to play while it is empty).
+  int Lider() const { return publica.Baza().empty() ? publica.Turno() : publica.Baza().front().jugador; }
 };
 
 // Folds the game so far as `yo` sees it; events `yo` may not see are skipped.

@@ -126,7 +126,7 @@ TEST(Muestreo, EveryDealHoldsWithThePublicEventsAtEveryDecision) {
       const std::span<const Juego::Evento> antes(h.data(), k);
       const int yo = h[k].asiento;
       const Experto::Vista v = Experto::Plegar(antes, yo, 11, kLibro);
-      ASSERT_EQ(v.turno, yo);
+      ASSERT_EQ(v.publica.Turno(), yo);
       for (int s = 0; s < 4; ++s) conHechos += (s != yo) && (v.prohibidas[s] || v.nsinCante);
       Experto::Muestreador m(v, &kApuesta);
       AzarSemilla azar(semilla * 1000 + k);
