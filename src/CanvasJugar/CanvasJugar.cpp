@@ -41,6 +41,10 @@ void CanvasJugar::JugarOnLine() {
 }
 
 void CanvasJugar::JugarBots() {
+    if (world().hasTemplate(NivelBots)) {
+        instantiate(NivelBots, &node());
+        return;
+    }
     if (EmpezarMesaBots(world(), GameBots)) destroy(node());
 }
 

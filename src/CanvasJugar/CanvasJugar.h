@@ -24,6 +24,7 @@ public:
     std::string CanvasMesas = "CanvasMesas";
     std::string GameController = "GameController";
     std::string GameBots = "GameBots";
+    std::string NivelBots = "NivelBots";  // how the computer players play, asked first
 
     // The layer of the reconnect button; hidden until the test allows it.
     engine::Node* buttonreconexion = nullptr;

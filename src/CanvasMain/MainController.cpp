@@ -86,6 +86,10 @@ void MainController::JugarOnLine() {
 }
 
 void MainController::JugarBots() {
+    if (Ofrece(NivelBotsPopUp)) {
+        AbrirPopUp(NivelBotsPopUp);
+        return;
+    }
     if (EmpezarMesaBots(world(), JBots)) destroy(node());
 }
 

@@ -27,6 +27,7 @@ public:
     std::string CanvasEstadisticas = "CanvasEstadisticas";
     std::string Reconexion = "ConfirmarReconectar";
     std::string JugarPopUp = "Jugar";
+    std::string NivelBotsPopUp = "NivelBots";  // how the computer players play, asked first
     std::string JOnLine = "CanvasMesas";
     std::string JBots = "GameBots";
     std::string RPopUp = "RankingMG";

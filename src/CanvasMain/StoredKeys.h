@@ -13,5 +13,7 @@ inline constexpr std::string_view puntos = "puntos";
 inline constexpr std::string_view Mesa = "Mesa";
 inline constexpr std::string_view Asiento = "Asiento";
 inline constexpr std::string_view HoraConexion = "HoraConexion";
+// How the offline table's computer players play: "libro" (shown as "Normal") or "experto".
+inline constexpr std::string_view NivelBots = "NivelBots";
 
 }  // namespace tapete::storedkey

@@ -8,6 +8,7 @@
 #include "Card/CustomImageCard.h"
 #include "GameBots/Autoplay.h"
 #include "GameBots/AutoplaySesion.h"
+#include "GameBots/NivelEnMesa.h"
 #include "Ritmo/Pausas.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Baraja.h"
@@ -83,8 +84,13 @@ void GameBots::Creacion() {
     for (auto& c : baraja) c.valor = 0;
 
     bot.clear();
+    // The level the player chose; the experts know the local seat is a person's.
+    const NivelBot nivel = NivelGuardado(*store_);
+    const Experto::Perfiles perfiles{Experto::Perfil::desconocido, Experto::Perfil::experto, Experto::Perfil::experto,
+                                     Experto::Perfil::experto};
+    MostrarNivelEnMesa(node(), nivel);
     for (int s = 1; s <= 3; ++s) {
-        auto b = std::make_unique<Bot>(nombresbots[s - 1], "bot" + std::to_string(s), std::to_string(s), *this);
+        auto b = CrearBot(nivel, nombresbots[s - 1], "bot" + std::to_string(s), std::to_string(s), *this, perfiles);
         b->njuegosganar = njuegosganar;
         bot.push_back(std::move(b));
     }
@@ -330,6 +336,7 @@ void GameBots::update() {
 void GameBots::HandheldPedirApuesta(int m) {
     if (m != yo.myposicion) {
         if (vista_) vista_->SetNoticias("Hablando " + nombrejugadores[m]);
+        bot[m - 1]->EventosDelJuego(juego_->Eventos());
         int b = bot[m - 1]->PedirApuesta();
         if (const Juego::Respuesta r = juego_->Apostar(m, b); !r.ok()) {
             // The bots keep within their side's need; should one not, it passes.
@@ -393,6 +400,7 @@ void GameBots::HandheldFinApuesta(int j, int c) {
 void GameBots::HandheldManoCliente() {
     if (jugadorencurso != yo.myposicion) {
         if (vista_) vista_->SetNoticias("Jugando " + nombrejugadores[jugadorencurso]);
+        bot[jugadorencurso - 1]->EventosDelJuego(juego_->Eventos());
         bot[jugadorencurso - 1]->HandheldManoCliente();
         return;
     }

@@ -11,6 +11,7 @@
 #include "PopUp/ConfirmarSalir.h"
 #include "PopUp/ConfirmarReconectar.h"
 #include "PopUp/Jugar.h"
+#include "PopUp/NivelBots.h"
 #include "PopUp/RankingMG.h"
 #include "Ranking/Ranking.h"
 #include "Reset/ConfirmarReset.h"
@@ -21,6 +22,7 @@ namespace tapete::app {
 void registerScreens(engine::World& world) {
     registerCanvasMainTemplate(world);
     registerJugarTemplate(world);
+    registerNivelBotsTemplate(world);
     registerRankingMGTemplate(world);
     registerConfirmarReconectarTemplate(world);
     registerCanvasJugarTemplate(world);

@@ -47,6 +47,8 @@ TEST(SinServidor, TheMenusSaySoAndTheOnlineEntriesTellInsteadOfOpening) {
         "dump " + dump.string() + "\n"
         // The play screen's entry, reached from a bots table left at once.
         "click Jugar(Clone)/Opciones/Bots\n"
+        "until NivelBots(Clone)/Opciones/Normal 2\n"
+        "click NivelBots(Clone)/Opciones/Normal\n"
         "until GameBots(Clone) 2\n"
         "key Escape\n"
         "until ConfirmarSalir(Clone)/Dialogo/Botones/Aceptar 2\n"

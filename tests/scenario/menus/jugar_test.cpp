@@ -40,9 +40,13 @@ TEST(MesaBots, EveryWayInStoresAFreshKeyAndSeatZeroAndOpensTheOfflineTable) {
             e.abrir("CanvasMain");
             ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Menu/Jugar"));
             ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/Bots"));
+            e.pasos();
+            ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/NivelBots(Clone)/Opciones/Normal"));
         } else {
             e.abrir("CanvasJugar");
             ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
+            e.pasos();
+            ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/NivelBots(Clone)/Opciones/Normal"));
         }
         e.pasos();
         EXPECT_EQ(e.store.getString("Mesa", ""), c.mesa);
@@ -62,11 +66,15 @@ TEST(MesaBots, ASecondMatchGetsItsOwnKey) {
     e.abrir("CanvasJugar");
     ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
     e.pasos();
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/NivelBots(Clone)/Opciones/Normal"));
+    e.pasos();
     const std::string primera = e.store.getString("Mesa", "");
     e.world.destroy(*e.world.find("GameBots(Clone)"));
     e.clock.advance(61);
     e.abrir("CanvasJugar");
     ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
+    e.pasos();
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/NivelBots(Clone)/Opciones/Normal"));
     e.pasos();
     EXPECT_EQ(primera, "u-81-20250314125559");
     EXPECT_EQ(e.store.getString("Mesa", ""), "u-81-20250314125700");
@@ -77,6 +85,8 @@ TEST(MesaBots, LeavingTheTableComesBackToThePlayScreen) {
     e.abrir("CanvasMain");
     ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Menu/Jugar"));
     ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/Jugar(Clone)/Opciones/Bots"));
+    e.pasos();
+    ASSERT_TRUE(e.pulsar("CanvasMain(Clone)/Cortinilla/NivelBots(Clone)/Opciones/Normal"));
     e.pasos(5);
     Node* mesa = e.world.find("GameBots(Clone)");
     ASSERT_NE(mesa, nullptr);
@@ -89,8 +99,34 @@ TEST(MesaBots, LeavingTheTableComesBackToThePlayScreen) {
     // And a second match from there.
     ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
     e.pasos();
+    ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/NivelBots(Clone)/Opciones/Normal"));
+    e.pasos();
     EXPECT_NE(e.world.find("GameBots(Clone)"), nullptr);
     EXPECT_EQ(e.world.find("CanvasJugar(Clone)"), nullptr);
+}
+
+TEST(MesaBots, TheLevelQuestionStoresTheChoiceAndVolverStaysOnTheScreen) {
+    struct Caso {
+        const char* boton;
+        const char* guardado;  // "" when nothing is stored
+        bool mesa;
+    };
+    const Caso casos[] = {{"Experto", "experto", true}, {"Normal", "libro", true}, {"Volver", "", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.boton);
+        Escena e;
+        e.abrir("CanvasJugar");
+        ASSERT_TRUE(e.pulsar("CanvasJugar(Clone)/Opciones/JugarBots"));
+        e.pasos();
+        EXPECT_EQ(e.world.find("GameBots(Clone)"), nullptr);  // asked first
+        EXPECT_EQ(e.texto("CanvasJugar(Clone)/NivelBots(Clone)/Titulo"), "Contra la máquina");
+        ASSERT_TRUE(e.pulsar(std::string("CanvasJugar(Clone)/NivelBots(Clone)/Opciones/") + c.boton));
+        e.pasos();
+        EXPECT_EQ(e.store.getString("NivelBots", ""), c.guardado);
+        EXPECT_EQ(e.world.find("GameBots(Clone)") != nullptr, c.mesa);
+        EXPECT_EQ(e.world.find("CanvasJugar(Clone)") != nullptr, !c.mesa);
+        EXPECT_EQ(e.world.find("CanvasJugar(Clone)/NivelBots(Clone)"), nullptr);
+    }
 }
 
 TEST(PantallaJugar, SalirGoesBackToTheMainMenu) {

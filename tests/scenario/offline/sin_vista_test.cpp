@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameBots/BotExperto.h"
 #include "GameBots/GameBots.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Baza.h"
@@ -31,7 +32,9 @@ struct MesaSinVista {
     engine::HeadlessBackend backend{world};
     GameBots* host = nullptr;
 
-    explicit MesaSinVista(std::uint64_t semilla) : azar(semilla) {
+    // `nivel`: the level stored for the computer players, as the level question stores it.
+    MesaSinVista(std::uint64_t semilla, const char* nivel) : azar(semilla) {
+        if (nivel) store.setString("NivelBots", nivel);
         platform::AppServices::install(world, store, clock, azar, options);
         host = &world.createNode("GameBots(Clone)").addBehaviour<GameBots>();
     }
@@ -46,8 +49,17 @@ struct JuegoVisto {
 }  // namespace
 
 TEST(MesaSinVista, AWholeMatchPlaysWithNoScene) {
-    for (std::uint64_t semilla : {3u, 11u, 29u}) {
-        MesaSinVista m(semilla);
+    struct Caso {
+        const char* nivel;  // stored level; null: none stored (the book)
+        std::uint64_t semilla;
+        bool expertos;
+    };
+    const Caso casos[] = {{nullptr, 3, false}, {nullptr, 11, false}, {"libro", 29, false}, {"experto", 5, true}};
+    for (const Caso& caso : casos) {
+        const std::uint64_t semilla = caso.semilla;
+        MesaSinVista m(semilla, caso.nivel);
+        for (const auto& b : m.host->bot)
+            EXPECT_EQ(dynamic_cast<BotExperto*>(b.get()) != nullptr, caso.expertos) << "seed " << semilla;
         platform::DefaultRandom eleccion(semilla * 7 + 1);
         std::vector<JuegoVisto> juegos(1);
         std::vector<std::string> finales;

@@ -49,6 +49,9 @@ TEST(MesaTeclado, AWholeOfflineGameIsPlayedWithTheKeyboardAlone) {
         "key Tab\n"
         "key Tab\n"
         "key Enter\n"
+        "until NivelBots(Clone)/Opciones/Normal 2\n"
+        "key Tab\n"
+        "key Enter\n"
         "until GameBots(Clone) 2\n";
     // Over and over: Up from no focus reaches the last control a person could press (the pass
     // control while the bid panel is up, else a song button, which the host refuses or sings),

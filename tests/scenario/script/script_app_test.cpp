@@ -36,13 +36,19 @@ TEST(ScriptApp, FromTheMainMenuThroughThePlayPopupToTheBotsTable) {
         "until Jugar(Clone)/Opciones/Bots 2\n"
         "expect Jugar(Clone)/Opciones/Bots Contra la máquina\n"
         "click Jugar(Clone)/Opciones/Bots\n"
-        "until GameBots(Clone) 2\n"
+        "until NivelBots(Clone)/Opciones/Experto 2\n"
+        "expect NivelBots(Clone)/Titulo Contra la máquina\n"
+        "expect NivelBots(Clone)/Opciones/Normal Normal\n"
+        "click NivelBots(Clone)/Opciones/Experto\n"
+        "until GameBots(Clone)/NivelBots 2\n"
+        "expect GameBots(Clone)/NivelBots Experto\n"
         "quit\n");
     ASSERT_EQ(s.codigo, 0) << s.texto;
     // The click went through the popup to the play screen's rule: a bots table and seat 0.
     auto store = tapete::platform::SqliteSettingsStore::open(app.datos());
     EXPECT_EQ(store->getString("Asiento", ""), "0");
     EXPECT_FALSE(store->getString("Mesa", "").empty());
+    EXPECT_EQ(store->getString("NivelBots", ""), "experto");
 }
 
 TEST(ScriptApp, TheStatisticsScreenShowsTheCountersAndItsResetClearsThem) {
