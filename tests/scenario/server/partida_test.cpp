@@ -136,6 +136,33 @@ TEST_F(PartidaReal, AWholeMatchAgainstThreeServerPlayersAndTheServersOwnRanking)
   std::filesystem::remove(traza);
 }
 
+TEST_F(PartidaReal, AWholeMatchAgainstExpertServerPlayers) {
+  Servidor s({"--games-to-win", "3", "--bot-level", "experto", "--bot-delay", "0.05"});
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  ASSERT_TRUE(Identificar(c, "a", s));
+  // The lobby names the level of every table.
+  c.emitir("a", "ShowMesas");
+  auto lista = GameOnLine::ReadMesas(*c.esperar("a", "Mesas"));
+  ASSERT_TRUE(lista);
+  for (const auto& m : lista->mesas) EXPECT_TRUE(m.experto);
+  SentarConBots(c, "a", "M-2", 1);
+
+  Vista v;
+  v.asiento = 1;
+  v.mesa = "M-2";
+  int cartas = 0;
+  Jugar(c, "a", v, [&](const std::string& n, const Recibido&) {
+    cartas += n == "CartaMandadaCliente";
+    return false;
+  });
+  ASSERT_TRUE(v.terminada);
+  EXPECT_GE(std::max(v.marcador[0], v.marcador[1]), 3);
+  EXPECT_GE(cartas, 15 * v.juegos);
+  // Every bid, card and song of the experts passed the table's rules.
+  EXPECT_FALSE(s.log().contiene("refused")) << s.log().texto();
+}
+
 TEST_F(PartidaReal, IllegalBidsCardsAndSongsAreRefusedAndTheTurnStays) {
   // One game to win: the side needs 1, so only pass may be bid.
   Servidor s({"--games-to-win", "1"});
