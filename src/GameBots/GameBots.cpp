@@ -83,6 +83,7 @@ void GameBots::Creacion() {
     baraja.fill(CartaBaraja{});
     for (auto& c : baraja) c.valor = 0;
 
+    pensar_.Cancelar();
     bot.clear();
     // The level the player chose; the experts know the local seat is a person's.
     const NivelBot nivel = NivelGuardado(*store_);
@@ -167,6 +168,7 @@ void GameBots::HandheldDatosPartida() {
 
     // Shuffle, then the mano: drawn for the first game of the match, the next seat afterwards.
     partida_.FijarJuegosGanar(njuegosganar);
+    pensar_.Cancelar();
     juego_ = partida_.Repartir(azar_);
     if (!juego_) {
         platform::logLine("GameBots: the match is over, no game to deal");
@@ -322,6 +324,7 @@ void GameBots::update() {
         confirmarSalir_ = NodeRef(world().instantiate(std::string(kPlantillaConfirmarSalir), vista_->canvasprimerplano()));
 
     if (myhand && vista_) vista_->SetBarraTiempo(1.0f, miverde);
+    pensar_.Paso();
 
     AtenderCola(fifoevent, [this](CartaEchadaEvent ev) {
         if (ev.eventname == "CantarBots")
@@ -337,15 +340,7 @@ void GameBots::HandheldPedirApuesta(int m) {
     if (m != yo.myposicion) {
         if (vista_) vista_->SetNoticias("Hablando " + nombrejugadores[m]);
         bot[m - 1]->EventosDelJuego(juego_->Eventos());
-        int b = bot[m - 1]->PedirApuesta();
-        if (const Juego::Respuesta r = juego_->Apostar(m, b); !r.ok()) {
-            // The bots keep within their side's need; should one not, it passes.
-            platform::logLine("GameBots: bid " + std::to_string(b) + " of seat " + std::to_string(m) +
-                              " refused, taken as a pass");
-            b = Reglas::kPaso;
-            juego_->Apostar(m, b);
-        }
-        startRoutine(HandheldMostrarApuesta(m, b));
+        pensar_.Apuesta(*bot[m - 1], [this, m](int b) { ApuestaDeBot(m, b); });
         return;
     }
     if (vista_) {
@@ -354,6 +349,17 @@ void GameBots::HandheldPedirApuesta(int m) {
     }
     esperandoApuesta_ = true;
     myhand = true;
+}
+
+void GameBots::ApuestaDeBot(int m, int b) {
+    if (const Juego::Respuesta r = juego_->Apostar(m, b); !r.ok()) {
+        // The bots keep within their side's need; should one not, it passes.
+        platform::logLine("GameBots: bid " + std::to_string(b) + " of seat " + std::to_string(m) +
+                          " refused, taken as a pass");
+        b = Reglas::kPaso;
+        juego_->Apostar(m, b);
+    }
+    startRoutine(HandheldMostrarApuesta(m, b));
 }
 
 void GameBots::Apostar(int a) {
@@ -401,7 +407,7 @@ void GameBots::HandheldManoCliente() {
     if (jugadorencurso != yo.myposicion) {
         if (vista_) vista_->SetNoticias("Jugando " + nombrejugadores[jugadorencurso]);
         bot[jugadorencurso - 1]->EventosDelJuego(juego_->Eventos());
-        bot[jugadorencurso - 1]->HandheldManoCliente();
+        pensar_.Turno(*bot[jugadorencurso - 1]);
         return;
     }
     if (vista_) vista_->SetNoticias("Mi turno");

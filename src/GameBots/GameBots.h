@@ -26,6 +26,7 @@
 #include "CanvasJugar/EmpezarBots.h"
 #include "CanvasMain/DataPlayer.h"
 #include "GameBots/Bot.h"
+#include "GameBots/PensarEnFrames.h"
 #include "GameBots/CartaBaraja.h"
 #include "Juego/EstadoPartida.h"
 #include "Reglas/Baraja.h"
@@ -138,6 +139,8 @@ public:
     void HandheldDatosJugadores();
     void HandheldDatosPartida();
     void HandheldPedirApuesta(int m);
+    // A computer player's bid, once it has made it.
+    void ApuestaDeBot(int m, int b);
     void HandheldFinApuesta(int j, int c);
     void HandheldManoCliente();
     // A play the game has accepted: its picture, the computer players, the next turn or the trick.
@@ -198,6 +201,7 @@ private:
     };
 
     VistaMesa* vista_ = nullptr;
+    PensarEnFrames pensar_;  // an expert's decision, thought over frames
     platform::SettingsStore* store_ = nullptr;
     platform::RandomSource* random_ = nullptr;
     platform::Trace* trace_ = nullptr;
