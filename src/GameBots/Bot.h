@@ -27,6 +27,9 @@
 //   Any song at the table (its own, another bot's, a person's): bot.CanteOtros() on every
 //   bot. It withdraws the right to sing, which only a trick won by its team gives back.
 //
+// Before each bid and turn a host that keeps a Juego::EstadoJuego may hand it the game's events
+// (bot.EventosDelJuego(juego.Eventos())): the book ignores them, the expert (BotExperto, seated
+// through CrearBot) decides from them.
 // A bot whose partner declared a contract sits out and is simply never asked to play.
 // The bot draws no random numbers: the same hand and the same events give the same answers.
 

@@ -2,6 +2,7 @@
 // match exactly, and it decides from what its seat may see.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Juego/EstadoJuego.h"
 #include "Reglas/Azar.h"
 #include "Reglas/Baraja.h"
+#include "Reglas/Mascara.h"
 #include "platform/Log.h"
 #include "sim/Lineas.h"
 #include "sim/MesaSimulada.h"
@@ -34,6 +36,30 @@ std::vector<std::string> Partida(std::array<NivelBot, 2> niveles, std::uint64_t 
     lineas.push_back(std::to_string(e.mano) + tapete::sim::EscribirRegistro(r));
   }));
   return lineas;
+}
+
+// Plays `juegos` dealt games to their end, every seat's decision from `decidir` (a bid while
+// bidding, else a card number); returns how many decisions were made.
+int JugarJuegos(std::uint64_t semilla, int juegos, std::array<int, 2> puntos,
+                const std::function<int(const Juego::EstadoJuego&, int)>& decidir) {
+  constexpr Juego::Controles kComputadoras{Juego::Control::computadora, Juego::Control::computadora,
+                                           Juego::Control::computadora, Juego::Control::computadora};
+  AzarSemilla azar(semilla);
+  int decisiones = 0;
+  for (int i = 0; i < juegos; ++i) {
+    Baraja deck;
+    Barajar(deck, azar);
+    Juego::EstadoJuego j(deck, azar.Rango(0, 4), puntos, 11, kComputadoras);
+    while (!j.Terminado()) {
+      const int s = j.Turno();
+      const int d = decidir(j, s);
+      const bool ok = j.Pujando() ? j.Apostar(s, d).ok() : j.Jugar(s, CartaDeNumero(d)).ok();
+      EXPECT_TRUE(ok) << "game " << i << " seat " << s;
+      if (!ok) return decisiones;
+      ++decisiones;
+    }
+  }
+  return decisiones;
 }
 
 }  // namespace
@@ -81,35 +107,44 @@ TEST(Experto, TheSameSeedGivesTheSameMatch) {
 
 TEST(Experto, ItDecidesOnlyFromWhatItsSeatMaySee) {
   tapete::platform::setLogSink([](std::string_view) {});
-  constexpr Juego::Controles kComputadoras{Juego::Control::computadora, Juego::Control::computadora,
-                                           Juego::Control::computadora, Juego::Control::computadora};
   const Experto::Perfiles perfiles{Experto::Perfil::experto, Experto::Perfil::libro, Experto::Perfil::experto,
                                    Experto::Perfil::libro};
-  AzarSemilla azar(21);
-  int decisiones = 0;
-  for (int i = 0; i < 12; ++i) {
-    Baraja deck;
-    Barajar(deck, azar);
-    Juego::EstadoJuego j(deck, azar.Rango(0, 4), {0, 0}, 11, kComputadoras);
-    while (!j.Terminado()) {
-      const int s = j.Turno();
-      Experto::Pensador p(s, perfiles, tapete::ApuestaDelLibro, kPocas);
-      std::vector<Juego::Evento> eventos(j.Eventos().begin(), j.Eventos().end());
-      // Other seats' own cards changed: nothing the seat may see has changed.
-      std::vector<Juego::Evento> otros = eventos;
-      for (Juego::Evento& e : otros)
-        if (e.tipo == Juego::Evento::Tipo::cartasPropias && e.asiento != s) e.cartas.fill(Carta(Palo::oros, Figura::as));
-      if (j.Pujando()) {
-        const int b = p.DecidirApuesta(eventos, 11);
-        EXPECT_EQ(p.DecidirApuesta(otros, 11), b);
-        ASSERT_TRUE(j.Apostar(s, b).ok());
-      } else {
-        const Carta c = p.DecidirCarta(eventos, 11);
-        EXPECT_EQ(p.DecidirCarta(otros, 11), c);
-        ASSERT_TRUE(j.Jugar(s, c).ok());
-      }
-      ++decisiones;
+  const int decisiones = JugarJuegos(21, 12, {0, 0}, [&](const Juego::EstadoJuego& j, int s) {
+    Experto::Pensador p(s, perfiles, tapete::ApuestaDelLibro, kPocas);
+    std::vector<Juego::Evento> eventos(j.Eventos().begin(), j.Eventos().end());
+    // Other seats' own cards changed: nothing the seat may see has changed.
+    std::vector<Juego::Evento> otros = eventos;
+    for (Juego::Evento& e : otros)
+      if (e.tipo == Juego::Evento::Tipo::cartasPropias && e.asiento != s) e.cartas.fill(Carta(Palo::oros, Figura::as));
+    if (j.Pujando()) {
+      const int b = p.DecidirApuesta(eventos, 11);
+      EXPECT_EQ(p.DecidirApuesta(otros, 11), b);
+      return b;
     }
-  }
+    const Carta c = p.DecidirCarta(eventos, 11);
+    EXPECT_EQ(p.DecidirCarta(otros, 11), c);
+    return NumeroCarta(c);
+  });
   EXPECT_GT(decisiones, 100);
+}
+
+TEST(Experto, ADecisionInSlicesIsTheDecisionInOneGo) {
+  int troceadas = 0;
+  JugarJuegos(8, 6, {3, 6}, [&](const Juego::EstadoJuego& j, int s) {
+    Experto::Pensador entero(s, {}, tapete::ApuestaDelLibro, kPocas);
+    Experto::Pensador trozos(s, {}, tapete::ApuestaDelLibro, kPocas);
+    EXPECT_TRUE(trozos.Empezar(j.Eventos(), 11));
+    int pasos = 0;
+    while (!trozos.Pensar(1)) ++pasos;
+    troceadas += pasos > 1;
+    if (j.Pujando()) {
+      const int b = entero.DecidirApuesta(j.Eventos(), 11);
+      EXPECT_EQ(trozos.Apuesta(), b);
+      return b;
+    }
+    const Carta c = entero.DecidirCarta(j.Eventos(), 11);
+    EXPECT_EQ(trozos.Carta(), c);
+    return NumeroCarta(c);
+  });
+  EXPECT_GT(troceadas, 20);
 }
