@@ -120,6 +120,8 @@ TEST(ConexionPerdida, AMatchAgainstTheComputerLeavesNoOfferToTheOnlineTableBefor
                             "click CanvasMain(Clone)/Menu/Jugar\n"
                             "until Jugar(Clone)/Opciones/Bots 5\n"
                             "click Jugar(Clone)/Opciones/Bots\n"
+                            "until NivelBots(Clone)/Opciones/Normal 5\n"
+                            "click NivelBots(Clone)/Opciones/Normal\n"
                             "until GameBots(Clone)/CanvasJuego 5\n"
                             "wait 3\n"
                             "key Escape\nkeyup Escape\n"
