@@ -649,8 +649,9 @@ void registerGameBotsTemplate(engine::World& world) {
         VistaMesa& vista = BuildTableView(root);
         vista.SetControlador(root.addBehaviour<GameBots>());
         root.addBehaviour<Autoplay>();
-        // The match needs no server: a lost one is only shown.
-        IndicadorConexion::add(root);
+        // The match needs no server: a lost one is only shown, at the top between the score and
+        // the deal pile (the top-right corner holds the news).
+        IndicadorConexion::add(root, engine::Vec2{-225, -326});
     });
 }
 

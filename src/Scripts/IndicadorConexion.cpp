@@ -25,12 +25,13 @@ Node& capa(Node& parent, const std::string& name, engine::Vec2 size, engine::Vec
 
 }  // namespace
 
-IndicadorConexion& IndicadorConexion::add(Node& screen) {
+IndicadorConexion& IndicadorConexion::add(Node& screen, std::optional<engine::Vec2> donde) {
     Node& raiz = capa(screen, std::string(kNodeName), screen.size(), {0, 0});
     auto& indicador = raiz.addBehaviour<IndicadorConexion>();
 
     const engine::Vec2 tam{210, 40};
-    Node& aviso = capa(raiz, "Aviso", tam, {screen.size().x / 2 - tam.x / 2 - 16, -screen.size().y / 2 + tam.y / 2 + 14});
+    const engine::Vec2 esquina{screen.size().x / 2 - tam.x / 2 - 16, -screen.size().y / 2 + tam.y / 2 + 14};
+    Node& aviso = capa(raiz, "Aviso", tam, donde.value_or(esquina));
     aviso.setPanel(kFondo);
     capa(aviso, "Punto", {12, 12}, {-tam.x / 2 + 22, 0}).setPanel(kPunto);
     Node& texto = capa(aviso, "Texto", {tam.x - 44, tam.y}, {14, 0});

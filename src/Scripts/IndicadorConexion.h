@@ -3,6 +3,7 @@
 // be reached ("Sin conexión"), and the message an online entry gives instead of opening a screen
 // that would wait for a server that is not there. Built into a screen with add(); the node
 // "Conexion" stays active, its children "Aviso" and "Mensaje" show and hide.
+#include <optional>
 #include <string_view>
 
 #include "engine/Behaviour.h"
@@ -20,8 +21,9 @@ public:
     // How long the message stays, in real time (the game clock may be stopped).
     static constexpr double kSegundosMensaje = 3.0;
 
-    // Adds the indicator to `screen` (a 1280 x 720 screen root).
-    static IndicadorConexion& add(engine::Node& screen);
+    // Adds the indicator to `screen` (a 1280 x 720 screen root): the notice in the top-right
+    // corner, or centred at `aviso` (from the screen's centre) where that corner is taken.
+    static IndicadorConexion& add(engine::Node& screen, std::optional<engine::Vec2> aviso = std::nullopt);
 
     // The shared connection is open (false when the app has none).
     static bool enLinea(const engine::World& world);

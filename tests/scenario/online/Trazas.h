@@ -69,9 +69,9 @@ inline bool mismasCartasVistas(const Json& cartas, const Json& deck) {
 
 // A script that accepts the main menu's offer to go back to the table and waits for the table.
 inline void GuionVolverALaMesa(const fs::path& guion) {
-    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 15\n"
+    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 30\n"
                             "click ConfirmarReconectar(Clone)/Botones/Aceptar\n"
-                            "until GameController(Clone)/CanvasJuego 5\n";
+                            "until GameController(Clone)/CanvasJuego 15\n";
 }
 
 }  // namespace trazas

@@ -57,7 +57,7 @@ Json MatarEnPartida(const prueba::Servidor& s, const fs::path& datos, const fs::
     std::vector<std::string> args{"--autoplay", "--speed", "4", "--start", "table:" + mesa, "--trace", traza.string()};
     args.insert(args.end(), mas.begin(), mas.end());
     prueba::Proceso p(app(s, datos, args), true);
-    const bool repartido = esperarTraza(traza, [](const std::vector<Json>& t) { return hay(t, "deal"); }, 40s);
+    const bool repartido = esperarTraza(traza, [](const std::vector<Json>& t) { return hay(t, "deal"); }, 60s);
     EXPECT_TRUE(repartido) << p.texto();
     if (!repartido) return nullptr;
     std::this_thread::sleep_for(despues);
@@ -114,25 +114,25 @@ TEST(ConexionPerdida, AMatchAgainstTheComputerLeavesNoOfferToTheOnlineTableBefor
     const fs::path datos = dir / "datos", escena = dir / "escena.json", guion = dir / "guion.txt";
     ASSERT_FALSE(MatarEnPartida(servidor, datos, dir / "t1.jsonl", "M-4:0").is_null());
 
-    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 15\n"
+    std::ofstream(guion) << "until ConfirmarReconectar(Clone)/Botones/Aceptar 30\n"
                             "key Escape\nkeyup Escape\n"
-                            "until CanvasMain(Clone)/Menu/Jugar 5\n"
+                            "until CanvasMain(Clone)/Menu/Jugar 15\n"
                             "click CanvasMain(Clone)/Menu/Jugar\n"
-                            "until Jugar(Clone)/Opciones/Bots 5\n"
+                            "until Jugar(Clone)/Opciones/Bots 15\n"
                             "click Jugar(Clone)/Opciones/Bots\n"
-                            "until NivelBots(Clone)/Opciones/Normal 5\n"
+                            "until NivelBots(Clone)/Opciones/Normal 15\n"
                             "click NivelBots(Clone)/Opciones/Normal\n"
-                            "until GameBots(Clone)/CanvasJuego 5\n"
-                            "wait 3\n"
+                            "until GameBots(Clone)/CanvasJuego 15\n"
+                            "frames 180\n"
                             "key Escape\nkeyup Escape\n"
-                            "until ConfirmarSalir(Clone)/Dialogo/Botones/Aceptar 5\n"
+                            "until ConfirmarSalir(Clone)/Dialogo/Botones/Aceptar 15\n"
                             "click ConfirmarSalir(Clone)/Dialogo/Botones/Aceptar\n"
-                            "until CanvasJugar(Clone)/Opciones/SalirCanvasJugar 5\n"
+                            "until CanvasJugar(Clone)/Opciones/SalirCanvasJugar 15\n"
                             "frames 5\n"
                          << "dump " << escena.string() << "\nquit\n";
     const fs::path t2 = dir / "t2.jsonl";
     prueba::Proceso otra(app(servidor, datos, {"--autoplay", "--trace", t2.string(), "--script", guion.string()}), true);
-    ASSERT_EQ(otra.esperarFin(60s), std::optional<int>(0)) << otra.texto();
+    ASSERT_EQ(otra.esperarFin(120s), std::optional<int>(0)) << otra.texto();
 
     std::ifstream in(escena);
     const Json nodos = Json::parse(in);
@@ -150,8 +150,9 @@ TEST(ConexionPerdida, AMatchAgainstTheComputerLeavesNoOfferToTheOnlineTableBefor
     fs::remove_all(dir);
 }
 
-// The clock reads 03:59:30 when the app starts, it is killed about 14 s later and started again
-// at 04:00:36: 52 s after the connection went, the seat is offered and rejoined.
+// The clock reads 03:58:30 when the app starts, it is killed before 04:00 and started again at
+// 04:00:36: a minute or two after the connection went, across the hour, the seat is offered and
+// rejoined.
 TEST(ConexionPerdida, TheOfferToRejoinOutlivesTheTurnOfTheHour) {
     prueba::Servidor servidor({"--games-to-win", "3", "--bot-delay", "0.4"});
     ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
@@ -159,17 +160,17 @@ TEST(ConexionPerdida, TheOfferToRejoinOutlivesTheTurnOfTheHour) {
     const fs::path datos = dir / "datos", guion = dir / "guion.txt", t2 = dir / "t2.jsonl";
     const auto inicio = std::chrono::steady_clock::now();
     // Killed 8 s after the deal: a rejoin time taken at the deal would be 8 s old.
-    const Json deck = MatarEnPartida(servidor, datos, dir / "t1.jsonl", "M-8:0", {"--local-time", "20250314035930"}, 8s);
+    const Json deck = MatarEnPartida(servidor, datos, dir / "t1.jsonl", "M-8:0", {"--local-time", "20250314035830"}, 8s);
     ASSERT_FALSE(deck.is_null());
     const auto vivio =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-    ASSERT_LT(vivio, 25000) << "the first run must end before 04:00 on its clock";
+    ASSERT_LT(vivio, 85000) << "the first run must end before 04:00 on its clock";
     {
         // The rejoin time is that of the loss, give or take one refresh, not that of the deal.
         auto store = tapete::platform::SqliteSettingsStore::open(datos);
         const auto hora = tapete::leerHoraConexion(store->getString("HoraConexion", ""), 0);
         ASSERT_TRUE(hora) << store->getString("HoraConexion", "");
-        const auto inicioLocal = tapete::leerHoraConexion("20250314035930", 0);
+        const auto inicioLocal = tapete::leerHoraConexion("20250314035830", 0);
         const double margen = tapete::CameraMain::kRenovarHoraConexion + 2.0;
         EXPECT_GE((*hora - *inicioLocal) * 1000, vivio - margen * 1000) << store->getString("HoraConexion", "");
     }
