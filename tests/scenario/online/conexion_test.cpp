@@ -154,7 +154,8 @@ TEST(ConexionPerdida, AMatchAgainstTheComputerLeavesNoOfferToTheOnlineTableBefor
 // 04:00:36: a minute or two after the connection went, across the hour, the seat is offered and
 // rejoined.
 TEST(ConexionPerdida, TheOfferToRejoinOutlivesTheTurnOfTheHour) {
-    prueba::Servidor servidor({"--games-to-win", "3", "--bot-delay", "0.4"});
+    // Server players slow enough that the game dealt is still on when the app comes back.
+    prueba::Servidor servidor({"--games-to-win", "5", "--bot-delay", "1"});
     ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
     const fs::path dir = carpeta("hora");
     const fs::path datos = dir / "datos", guion = dir / "guion.txt", t2 = dir / "t2.jsonl";
