@@ -409,7 +409,22 @@ TEST(MesaOnline, AReconnectionRebuildsHandsPilesTrickContractAndTurn) {
     EXPECT_EQ(m.vista()->pinte()->palo, "bastos");
     EXPECT_FALSE(gc.myhand) << "seat 3 is to play";
     EXPECT_TRUE(m.store->getString("HoraConexion").has_value());
-    (void)mia;
+    // The seat's own account of the game, rebuilt whole from the payload.
+    const Juego::VistaAsiento& v = gc.VistaJuego();
+    EXPECT_EQ(gc.CartasMias(), std::vector<Reglas::Carta>(mia.begin() + 1, mia.end()));
+    EXPECT_EQ(v.Contrato(), 4);
+    EXPECT_EQ(v.Declarante(), 1);
+    EXPECT_TRUE(v.SeQuedaFuera(3));
+    EXPECT_EQ(v.Ronda(), 1);
+    ASSERT_EQ(v.Baza().size(), 1u);
+    EXPECT_EQ(v.Baza()[0].jugador, 1);
+    EXPECT_EQ(v.Baza()[0].carta, b[5]);
+    EXPECT_EQ(v.Turno(), 3);
+    EXPECT_EQ((std::array<int, 4>{v.CartasEnMano(0), v.CartasEnMano(1), v.CartasEnMano(2), v.CartasEnMano(3)}),
+              (std::array<int, 4>{4, 3, 5, 4}));
+    ASSERT_EQ(v.Cantes().size(), 1u);
+    EXPECT_EQ(v.Cantes()[0].asiento, 1);
+    EXPECT_EQ(v.Cantes()[0].palo, Reglas::Palo::copas);
 }
 
 TEST(MesaOnline, HiddenCardsShowTheirBacksUntilPlayedThenTakeTheFaceTheServerReports) {
