@@ -7,6 +7,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1200x24" bench_online
 //
 // Targets: the online table's frame no dearer than the offline table's; the rebuild under 5 ms.
+// BM_MesaFrame's CPU column is the whole process's, so the online one carries the connection's
+// own thread; its counters give the active nodes and behaviours the frame's update walk visits.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -91,6 +93,14 @@ struct AppConMesa {
     }
 };
 
+// What the frame's update walk visits: the nodes of the active tree and the behaviours on them.
+void ContarArbolActivo(const engine::Node& n, double& nodos, double& behaviours) {
+    if (!n.activeSelf()) return;
+    nodos += 1;
+    behaviours += static_cast<double>(n.behaviourCount());
+    for (std::size_t k = 0; k < n.childCount(); ++k) ContarArbolActivo(*n.child(k), nodos, behaviours);
+}
+
 void BM_MesaFrame(benchmark::State& state) {
     const auto cual = static_cast<Mesa>(state.range(0));
     AppConMesa m(cual);
@@ -100,6 +110,10 @@ void BM_MesaFrame(benchmark::State& state) {
     backend.run(300, kDt);
     for (auto _ : state) backend.step(kDt);
     state.SetItemsProcessed(state.iterations());
+    double nodos = 0, behaviours = 0;
+    ContarArbolActivo(m.world().root(), nodos, behaviours);
+    state.counters["nodos_activos"] = nodos;
+    state.counters["behaviours"] = behaviours;
     state.SetLabel(cual == kOnline ? "online table" : "offline table");
 }
 BENCHMARK(BM_MesaFrame)->ArgName("online")->Arg(kOffline)->Arg(kOnline)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
