@@ -7,8 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1200x24" bench_online
 //
 // Targets: the online table's frame no dearer than the offline table's; the rebuild under 5 ms.
-// BM_MesaFrame's CPU column is the whole process's, so the online one carries the connection's
-// own thread; its counters give the active nodes and behaviours the frame's update walk visits.
+// BM_MesaFrame's counters give the active nodes and behaviours the frame's update walk visits.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
