@@ -62,6 +62,10 @@ public:
         app_ = "tpa" + n;
         const std::string red = "10.201." + std::to_string(::getpid() % 250 + 1) + ".";
         ipServidor_ = red + "1";
+        // A run killed before its clean-up leaves its namespaces; a later process of the same
+        // number takes them over.
+        correr({ip_, "netns", "del", app_});
+        correr({ip_, "netns", "del", servidor_});
         const std::vector<std::vector<std::string>> pasos = {
             {ip_, "netns", "add", servidor_},
             {ip_, "netns", "add", app_},
