@@ -5,6 +5,7 @@
 #include "Ranking.h"
 #include "Reglas/Apuesta.h"
 #include "Reglas/Cante.h"
+#include "Ritmo/Pausas.h"
 #include "platform/Log.h"
 
 namespace tapete::server {
@@ -67,6 +68,11 @@ Json EntradaCante(int jugador, Reglas::Palo palo, int valor) {
 std::chrono::steady_clock::duration Duracion(double segundos) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(segundos));
+}
+
+// The clock the queue models and the turn limits are kept on.
+double Ahora() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -187,16 +193,19 @@ Union MesaServidor::Sentar(const Persona& p, int asiento) {
       return Union::nuevo;
     }
     x.presente = true;
+    // A new table screen: its queue is empty and counts its deals from none.
+    x.cola = ritmo::ColaMesa{};
+    x.cola.Acuerdo(Ahora());
+    x.repartos = 0;
     logLine(p.nick + " is back at " + clave_ + ", seat " + std::to_string(asiento));
     salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("1", Roster()));
     Json m = Json::object();
     m["message"] = DatosReconectar(asiento);
     salida_.EnviarA(p.id, "DatosReconectarPartida", m);
     const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
-    if (fase_ == Fase::partida && j && j->Turno() == asiento) {
-      if (j->Pujando()) salida_.EnviarA(p.id, "own PedirApuesta", JsonMano(asiento));
-      Programar(config_.turnTime);
-    }
+    // The turn's clock runs on as it was: coming back again and again cannot hold the table.
+    if (fase_ == Fase::partida && j && j->Turno() == asiento && j->Pujando())
+      salida_.EnviarA(p.id, "own PedirApuesta", JsonMano(asiento));
     return Union::retoma;
   }
   if (enPartida || sillas_[asiento].tipo != Silla::Tipo::libre) return Union::ocupado;
@@ -253,9 +262,32 @@ void MesaServidor::Ausente(const std::string& jugador) {
   if (s < 0) return;
   // Before or after a match a seat of somebody gone would only keep the others waiting.
   if (fase_ == Fase::espera || fase_ == Fase::revancha) return Abandonar(jugador);
-  sillas_[s].presente = false;
+  Silla& x = sillas_[s];
+  x.presente = false;
+  const double parada = x.cola.Seguir(Ahora());  // a stop the connection ended with
   const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
-  if (fase_ == Fase::partida && j && j->Turno() == s) Programar(config_.botDelay);
+  // No app to follow any more: the seat has what --turn-time gives, never more than it had.
+  if (fase_ == Fase::partida && j && j->Turno() == s) {
+    limiteTurno_ = std::min(limiteTurno_ + parada, Ahora() + config_.turnTime);
+    ProgramarTurno(s);
+  }
+}
+
+void MesaServidor::SegundoPlano(const std::string& jugador, bool entra) {
+  const int s = AsientoDe(jugador);
+  if (s < 0 || !sillas_[s].presente) return;
+  Silla& x = sillas_[s];
+  const Juego::EstadoJuego* j = partida_ ? partida_->Actual() : nullptr;
+  const bool suTurno = fase_ == Fase::partida && j && !j->Terminado() && j->Turno() == s;
+  if (entra) {
+    x.cola.Parar(Ahora());
+  } else {
+    const double movido = x.cola.Seguir(Ahora());
+    x.revanchaHasta += movido;
+    if (suTurno) limiteTurno_ += movido;
+  }
+  if (suTurno) ProgramarTurno(s);
+  if (fase_ == Fase::revancha) ProgramarRevancha();
 }
 
 void MesaServidor::PerfilCambiado(const Persona& p) {
@@ -314,6 +346,7 @@ void MesaServidor::EmpezarPartida() {
     controles[s] = sillas_[s].tipo == Silla::Tipo::bot ? Juego::Control::computadora : Juego::Control::persona;
     sillas_[s].juegosDeclarados = 0;
     sillas_[s].revancha = false;
+    sillas_[s].repartos = 0;  // the app counts a match's deals from its start (the ads rule)
   }
   partida_.emplace(config_.juegosGanar, controles);
   fase_ = Fase::partida;
@@ -335,9 +368,28 @@ void MesaServidor::Trazar(Json e) {
   trace_->write(e);
 }
 
+void MesaServidor::Anotar(ritmo::Paso paso, int salvo) {
+  const double t = Ahora();
+  for (int s = 0; s < 4; ++s)
+    if (s != salvo && sillas_[s].tipo == Silla::Tipo::persona && sillas_[s].presente) sillas_[s].cola.Encolar(t, paso);
+}
+
+void MesaServidor::AnotarReparto() {
+  const double t = Ahora();
+  for (Silla& x : sillas_) {
+    if (x.tipo != Silla::Tipo::persona || !x.presente) continue;
+    const bool anuncio = ++x.repartos % pausas::kCadaAnuncio == 0;
+    x.cola.Encolar(t, anuncio ? ritmo::Paso::repartoAnuncio : ritmo::Paso::reparto);
+  }
+}
+
+void MesaServidor::Visto(int asiento) {
+  if (asiento >= 0 && sillas_[asiento].presente) sillas_[asiento].cola.Acuerdo(Ahora());
+}
+
 // Tells the players and the server's own players what the game state says happened since
 // the last time, then hands out the next decision.
-void MesaServidor::Procesar() {
+void MesaServidor::Procesar(bool otraVez) {
   const Juego::EstadoJuego& j = *partida_->Actual();
   const auto eventos = j.Eventos();
   for (; emitidos_ < eventos.size(); ++emitidos_) {
@@ -360,6 +412,7 @@ void MesaServidor::Procesar() {
           if (sillas_[s].tipo == Silla::Tipo::persona)
             salida_.EnviarA(sillas_[s].persona.id, s == j.Mano() ? "own DatosPartida" : "DatosPartida",
                             DatosPartida(s));
+        AnotarReparto();
         break;
       }
       case Evento::Tipo::cartasPropias: break;  // in each seat's own "DatosPartida"
@@ -367,6 +420,7 @@ void MesaServidor::Procesar() {
         Contar(&Metricas::apuestas);
         if (trace_) Trazar(Json{{"ev", "bid"}, {"seat", e.asiento}, {"bid", e.valor}});
         Difundir("MostrarApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
+        if (Reglas::EsApuesta(e.valor)) Anotar(ritmo::Paso::apuesta);
         break;
       case Evento::Tipo::contrato:
         if (trace_) Trazar(Json{{"ev", "contract"}, {"contract", e.valor}, {"declarer", e.asiento}});
@@ -380,6 +434,7 @@ void MesaServidor::Procesar() {
         for (Silla& s : sillas_)
           if (s.bot) s.bot->CartaMandadaCliente(Reglas::Jugada{e.asiento, e.carta});
         Difundir("CartaMandadaCliente", JsonCartaEchada(clave_, e.carta, e.asiento));
+        Anotar(ritmo::Paso::carta);
         break;
       case Evento::Tipo::cante:
         if (trace_) Trazar(Json{{"ev", "song"}, {"seat", e.asiento}, {"palo", Reglas::NombrePalo(e.palo)}, {"valor", e.valor}});
@@ -387,12 +442,14 @@ void MesaServidor::Procesar() {
           if (s.bot) s.bot->CanteOtros();
         // The singer's app has shown its own song already.
         DifundirSalvo(e.asiento, "Cante", JsonCante(e.asiento, e.palo, e.valor));
+        Anotar(ritmo::Paso::cante, e.asiento);
         break;
       case Evento::Tipo::baza:
         if (trace_) Trazar(Json{{"ev", "trick"}, {"winner", e.asiento}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->RecogerMano(e.asiento);
         Difundir("GanadorManoCliente", JsonMano(e.asiento), e.asiento);
+        Anotar(ritmo::Paso::baza);
         break;
       case Evento::Tipo::resultado: {
         const std::array<int, 4> bazas{e.bazas[0], e.bazas[1], e.bazas[2], e.bazas[3]};
@@ -404,6 +461,9 @@ void MesaServidor::Procesar() {
         if (j.Contrato() > Reglas::kPaso && d >= 0 && Reglas::EquipoDe(d) == e.equipo)
           sillas_[d].juegosDeclarados += j.Contrato();
         Difundir("GanadorJuegoCliente", JsonGanadorJuego(ganador, bazas, puntos, juegos));
+        // The app's own test for the end of the match.
+        Anotar(std::max(juegos[0], juegos[1]) >= config_.juegosGanar ? ritmo::Paso::finPartida
+                                                                     : ritmo::Paso::resultado);
         salida_.MesaCambiada();
         break;
       }
@@ -414,7 +474,10 @@ void MesaServidor::Procesar() {
         break;
     }
   }
-  if (!j.Terminado()) return Turno();
+  if (!j.Terminado()) {
+    if (otraVez) Turno();
+    return;
+  }
   if (partida_->Terminada()) return FinPartida();
   fase_ = Fase::pausa;
   Programar(config_.pausaJuego);
@@ -424,8 +487,35 @@ void MesaServidor::Turno() {
   const Juego::EstadoJuego& j = *partida_->Actual();
   const int s = j.Turno();
   Difundir(j.DecisionDe(s) == Decision::apuesta ? "PedirApuesta" : "ManoCliente", JsonMano(s), s);
-  const Silla& x = sillas_[s];
-  Programar(x.tipo == Silla::Tipo::persona && x.presente ? config_.turnTime : config_.botDelay);
+  Silla& x = sillas_[s];
+  if (x.tipo != Silla::Tipo::persona) return Programar(config_.botDelay);
+  if (!x.presente) return Programar(config_.turnTime);
+  // From when that app shows the turn: its bar, and the grace.
+  limiteTurno_ = x.cola.Encolar(Ahora(), ritmo::Paso::turno) + pausas::kTurno + config_.turnGrace;
+  ProgramarTurno(s);
+}
+
+void MesaServidor::ProgramarTurno(int asiento) {
+  if (sillas_[asiento].presente && sillas_[asiento].cola.Parada()) {
+    ++generacion_;  // in the background: the clock stands still until the app is back
+    timer_.cancel();
+    return;
+  }
+  Programar(std::max(0.0, limiteTurno_ - Ahora()));
+}
+
+void MesaServidor::ProgramarRevancha() {
+  double hasta = Ahora();
+  for (const Silla& x : sillas_) {
+    if (x.tipo != Silla::Tipo::persona || x.revancha || !x.presente) continue;
+    if (x.cola.Parada()) {
+      ++generacion_;  // a countdown stands still with its app's clock
+      timer_.cancel();
+      return;
+    }
+    hasta = std::max(hasta, x.revanchaHasta);
+  }
+  Programar(hasta - Ahora());
 }
 
 void MesaServidor::Programar(double segundos) {
@@ -501,6 +591,7 @@ void MesaServidor::Forzar(int asiento) {
     j.Jugar(asiento, posibles.front());
   }
   logLine(clave_ + ": seat " + std::to_string(asiento) + " played for");
+  Visto(asiento);  // whatever its app shows, it is past that turn by now
   Procesar();
 }
 
@@ -535,6 +626,7 @@ void MesaServidor::Apuesta(const std::string& jugador, const GameOnLine::Apuesta
             " refused: " + std::string(TextoRechazo(r.rechazo)));
     return;
   }
+  Visto(s);
   Procesar();
 }
 
@@ -550,6 +642,7 @@ void MesaServidor::Carta(const std::string& jugador, const GameOnLine::CartaEcha
             clave_ + " refused: " + std::string(TextoRechazo(r.rechazo)));
     return;
   }
+  Visto(s);
   Procesar();
 }
 
@@ -569,7 +662,12 @@ void MesaServidor::Cante(const std::string& jugador, const GameOnLine::Cante& c)
   if (!previsto.ok()) return refuse(TextoRechazo(previsto.rechazo));
   if (previsto.palo != *palo || previsto.valor != c.valor) return refuse("another suit is the one to sing");
   j->Cantar(s, c.valor);
-  Procesar();
+  // The app sends the song after showing it, and its bar started again when it began to.
+  Visto(s);
+  if (sillas_[s].presente)
+    limiteTurno_ = std::max(limiteTurno_, Ahora() - pausas::kCante + pausas::kTurno + config_.turnGrace);
+  Procesar(/*otraVez=*/false);
+  if (partida_ && partida_->Actual() && partida_->Actual()->Turno() == s) ProgramarTurno(s);
 }
 
 void MesaServidor::Contar(std::atomic<std::uint64_t> Metricas::*cifra) {
@@ -594,7 +692,20 @@ void MesaServidor::FinPartida() {
   }
   logLine("match over at " + clave_);
   salida_.MesaCambiada();
-  Programar(config_.revancha);
+  // Each app's countdown shows when its queue has shown the end of the match.
+  for (Silla& x : sillas_)
+    if (x.tipo == Silla::Tipo::persona && x.presente)
+      x.revanchaHasta = x.cola.Libre() + pausas::kRevancha + config_.turnGrace;
+  ProgramarRevancha();
+}
+
+void MesaServidor::PreguntarRevancha(const std::string& jugador) {
+  const int s = AsientoDe(jugador);
+  if (s < 0 || fase_ != Fase::revancha || !sillas_[s].presente) return;
+  // Sent as the result panel closes; the end panels come before the countdown.
+  Silla& x = sillas_[s];
+  x.revanchaHasta = Ahora() + 2 * pausas::kPanelFinOnline + pausas::kRevancha + config_.turnGrace;
+  ProgramarRevancha();
 }
 
 void MesaServidor::Revancha(const std::string& jugador) {
@@ -604,6 +715,7 @@ void MesaServidor::Revancha(const std::string& jugador) {
     return;
   }
   sillas_[s].revancha = true;
+  Visto(s);
   ComprobarRevancha();
 }
 

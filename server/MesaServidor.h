@@ -21,6 +21,7 @@
 #include "GameOnLine/Registros.h"
 #include "Juego/EstadoPartida.h"
 #include "Reglas/Baraja.h"
+#include "Ritmo/ColaMesa.h"
 #include "platform/Trace.h"
 #include "platform/socketio/Server.h"
 
@@ -46,10 +47,10 @@ class SalidaMesa {
 
 struct ConfigMesa {
   int juegosGanar = 11;
-  double botDelay = 0.8;   // seconds before a server player, or a seat played for, acts
-  double turnTime = 15;    // seconds a connected person has
+  double botDelay = 0.8;   // seconds before a server player acts
+  double turnTime = 15;    // seconds a person whose connection is gone has
+  double turnGrace = 2;    // seconds past the app's turn bar and rematch countdown, for the network
   double pausaJuego = 6;   // seconds between a game's result and the next deal
-  double revancha = 12;    // seconds the players have to ask for the rematch
   NivelBot nivelBot = NivelBot::libro;  // how the server's own players play
 };
 
@@ -90,6 +91,10 @@ class MesaServidor final : public AnfitrionBots {
   void Carta(const std::string& jugador, const GameOnLine::CartaEchada& c);
   void Cante(const std::string& jugador, const GameOnLine::Cante& c);
   void Revancha(const std::string& jugador);
+  // The app showed the match's end ("PreguntarRevancha"): its rematch countdown follows.
+  void PreguntarRevancha(const std::string& jugador);
+  // The person's app went to the background (true) or came back: its clocks stand still meanwhile.
+  void SegundoPlano(const std::string& jugador, bool entra);
   void PerfilCambiado(const Persona& p);
 
   MesaListada Listado() const;
@@ -112,6 +117,10 @@ class MesaServidor final : public AnfitrionBots {
     std::string nombreBot;
     std::int32_t avatarBot = 0;
     int juegosDeclarados = 0;  // games won as declarer in this match (contract values)
+    // persona: what its app's queue is showing, to start its clocks when the app shows them
+    ritmo::ColaMesa cola;
+    int repartos = 0;            // deals its table screen has had (every sixth comes after an ad)
+    double revanchaHasta = 0.0;  // when its rematch countdown is over, the grace included
   };
 
   int AsientoDe(const std::string& jugador) const;
@@ -129,9 +138,20 @@ class MesaServidor final : public AnfitrionBots {
 
   void EmpezarPartida();
   void Repartir();
-  void Procesar();
+  // `otraVez` false: the seat to act keeps its turn (a song), which is not handed out again.
+  void Procesar(bool otraVez = true);
   void Turno();
   void Programar(double segundos);
+  // The event goes to every person seated but `salvo`; each seat's queue model hears what it does.
+  void Anotar(ritmo::Paso paso, int salvo = -1);
+  void AnotarReparto();
+  // The clock of the turn the person at `asiento` has, from limiteTurno_: stopped while its app
+  // is in the background.
+  void ProgramarTurno(int asiento);
+  // The rematch window, until the last countdown of who has not asked is over.
+  void ProgramarRevancha();
+  // The person at `asiento` was seen acting: its app's queue moves on from now.
+  void Visto(int asiento);
   void Actuar();
   void ActuaBot(int asiento);
   void Forzar(int asiento);
@@ -164,6 +184,7 @@ class MesaServidor final : public AnfitrionBots {
   Fase fase_ = Fase::espera;
   std::optional<Juego::EstadoPartida> partida_;
   std::size_t emitidos_ = 0;  // events of the current game already told
+  double limiteTurno_ = 0.0;  // a connected person's turn: when the server plays for it
   int nombresUsados_ = 0;
 
   // A server player's answers during its turn.

@@ -43,7 +43,10 @@ std::string Uso() {
          "                          or a PostgreSQL connection URL shared by several servers\n"
          "  --games-to-win N        games that win a match, 1-99 (default 11)\n"
          "  --bot-delay S           seconds before a server player acts, 0-60 (default 0.8)\n"
-         "  --turn-time S           seconds a person has to bid or play, 0.1-600 (default 15)\n"
+         "  --turn-time S           seconds a person whose connection is gone has to bid or play,\n"
+         "                          0.1-600 (default 15)\n"
+         "  --turn-grace S          seconds a connected person has past its app's 10 s turn bar and\n"
+         "                          rematch countdown, for the network, 0-60 (default 2)\n"
          "  --background-time S     seconds an app may stay in the background, 0.1-86400 (default 60)\n"
          "  --max-per-address N     connections from one address, 1-1000000 (default 32)\n"
          "  --max-message BYTES     largest message from a client, 1024-1000000 (default 16384)\n"
@@ -101,6 +104,7 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
         "a whole number 1-99"}},
       {"--bot-delay", {segundos(o.botDelay, 0, 60), "seconds 0-60"}},
       {"--turn-time", {segundos(o.turnTime, 0.1, 600), "seconds 0.1-600"}},
+      {"--turn-grace", {segundos(o.turnGrace, 0, 60), "seconds 0-60"}},
       {"--background-time", {segundos(o.backgroundTime, 0.1, 86400), "seconds 0.1-86400"}},
       {"--max-per-address",
        {[&](const std::string& v) {

@@ -16,7 +16,8 @@ struct Opciones {
   std::string db;               // a file, or postgresql://...; empty: the default file
   int gamesToWin = 11;
   double botDelay = 0.8;        // seconds before a server player acts
-  double turnTime = 15;         // seconds a person has for a bid or a card
+  double turnTime = 15;         // seconds a person whose connection is gone has for a bid or a card
+  double turnGrace = 2;         // seconds past a connected app's turn bar and rematch countdown
   double backgroundTime = 60;   // seconds in the background before the connection is closed
   std::string trace;            // --trace FILE; empty: none
   int maxPerAddress = 32;       // connections from one address, counted from the accept

@@ -54,8 +54,8 @@ Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStor
   cm.juegosGanar = opciones.gamesToWin;
   cm.botDelay = opciones.botDelay;
   cm.turnTime = opciones.turnTime;
+  cm.turnGrace = opciones.turnGrace;
   cm.pausaJuego = 8 * opciones.botDelay;
-  cm.revancha = 12;
   cm.nivelBot = opciones.botLevel;
   for (int i = 0; i < kNumeroMesas; ++i)
     mesas_[static_cast<std::size_t>(i)] = std::make_unique<MesaServidor>(i, ioc, *this, cm, gAzar, trace);
@@ -187,9 +187,11 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
     PlayerMesa(c, j, p);
   } else if (nombre == "EntrarSegundoPlano") {
     EntrarSegundoPlano(id, c);
+    if (mesa) mesa->SegundoPlano(j.datos.id, true);
   } else if (nombre == "SalirSegundoPlano") {
     if (c.segundoPlano) c.segundoPlano->cancel();
     c.segundoPlano.reset();
+    if (mesa) mesa->SegundoPlano(j.datos.id, false);
   } else if (nombre == "MensajeChat") {
     Chat(j, p);
   } else if (nombre == "own_UnidoMesa") {
@@ -198,7 +200,8 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
     // The figures are the client's: the match points come from the server's own record.
     logLine("\"Ranking\" of " + forLog(j.datos.nick) + ": the client's figures are not used");
   } else if (nombre == "PreguntarRevancha") {
-    // Nothing to answer: the rematch window opens when the match ends.
+    // Nothing to answer; the app's rematch countdown follows its end panels.
+    if (mesa) mesa->PreguntarRevancha(j.datos.id);
   } else if (!mesa) {
     avisos_.log("at no table", forLog(nombre) + " of " + forLog(j.datos.nick) + ", who sits at no table: ignored");
   } else if (nombre == "AbandonarMesa") {

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of `tapete --script FILE`, one a line. Blank lines and lines starting with '#' are
-// skipped. NAME is a node name or a path ("CanvasMain(Clone)/Menu/Jugar"), as World::find takes it.
+// skipped. NAME is a node name or a path ("CanvasMain(Clone)/Menu/Jugar"), as World::find takes it,
+// or several of them separated by '|': the first of them that is shown.
 //
 //   click NAME            press and release at the centre of the visible node
 //   hover NAME            move the pointer, not pressed, onto the node's centre

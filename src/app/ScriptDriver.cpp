@@ -136,8 +136,21 @@ engine::Routine ScriptDriver::run() {
     finished_ = true;
 }
 
+// "A|B": the first of them that is shown, else the first that exists.
+Node* ScriptDriver::find(const std::string& name) const {
+    Node* primero = nullptr;
+    for (std::size_t desde = 0;;) {
+        const std::size_t barra = name.find('|', desde);
+        Node* n = world().find(std::string_view(name).substr(desde, barra == std::string::npos ? barra : barra - desde));
+        if (n && n->activeInHierarchy()) return n;
+        if (!primero) primero = n;
+        if (barra == std::string::npos) return primero;
+        desde = barra + 1;
+    }
+}
+
 Node* ScriptDriver::shown(const std::string& name) {
-    Node* n = world().find(name);
+    Node* n = find(name);
     if (!n) fail("there is no node " + name);
     else if (!n->activeInHierarchy()) fail(name + " is not shown");
     else return n;
@@ -214,7 +227,7 @@ engine::Routine ScriptDriver::drag(const ScriptCommand& c) {
 engine::Routine ScriptDriver::until(const ScriptCommand& c) {
     const double end = world().clock().realtimeSinceStartup() + c.seconds;
     for (;;) {
-        Node* n = world().find(c.name);
+        Node* n = find(c.name);
         if (n && n->activeInHierarchy()) co_return;
         if (world().clock().realtimeSinceStartup() >= end) {
             fail(c.name + (n ? " was still hidden after " : " did not appear within ") + secondsText(c.seconds) + " s");

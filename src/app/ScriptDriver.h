@@ -42,6 +42,8 @@ private:
     void expect(const ScriptCommand& c);
     void dump(const ScriptCommand& c);
 
+    // The node under that name or path ("A|B": the first of them shown); null when none.
+    engine::Node* find(const std::string& name) const;
     // The visible node under that name or path, or null with why_ set.
     engine::Node* shown(const std::string& name);
     // True when a press at the node's centre reaches it (not covered, not clipped); else why_ is set.

@@ -229,7 +229,7 @@ TEST_F(PartidaReal, IllegalBidsCardsAndSongsAreRefusedAndTheTurnStays) {
 }
 
 TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
-  Servidor s({"--games-to-win", "5"});
+  Servidor s({"--games-to-win", "5", "--turn-time", "0.2"});
   ASSERT_TRUE(s.listo()) << s.log().texto();
   Clientes c;
   auto a = Identificar(c, "a", s);
@@ -400,27 +400,27 @@ TEST_F(PartidaReal, SittingDownAfterAMatchCountsAsAskingForTheRematch) {
   EXPECT_EQ(vb.juegos, 1) << "the new match did not start with the newcomer";
 }
 
-TEST_F(PartidaReal, ASeatThatDoesNotActInTimeIsPlayedForAndTheTableNeverStalls) {
+TEST_F(PartidaReal, ASeatWhoseAppIsGoneIsPlayedForAfterTheTurnTimeAndTheTableNeverStalls) {
   Servidor s({"--games-to-win", "1", "--turn-time", "0.2"});
   ASSERT_TRUE(s.listo()) << s.log().texto();
   Clientes c;
   auto a = Identificar(c, "a", s);
   ASSERT_TRUE(a);
   SentarConBots(c, "a", "M-11", 3);
-  // The app watches and never bids nor plays: the server passes and plays for it.
-  Vista v;
-  v.asiento = 3;
-  v.mesa = "M-11";
-  while (!v.terminada) {
+  for (;;) {
     auto e = c.siguiente("a", 20s);
-    ASSERT_TRUE(e) << "the table stalled";
-    Anotar(v, *e);
+    ASSERT_TRUE(e) << "no deal came";
+    if (Sin(e->nombre) == "DatosPartida") break;
   }
+  // The app goes away for good: the server passes and plays for its seat.
+  c.cerrar("a");
+  EXPECT_TRUE(s.log().esperar("match over at M-11", 60s)) << "the table stalled\n" << s.log().texto();
   EXPECT_TRUE(s.log().contiene("M-11: seat 3 played for"));
   EXPECT_FALSE(s.log().contiene("refused"));
 
-  c.emitir("a", "PedirRankingGanadores");
-  auto g = GameOnLine::ReadRecibirRankingGanadores(*c.esperar("a", "RecibirRankingGanadores"));
+  ASSERT_TRUE(Identificar(c, "a2", s, a->id, a->token));
+  c.emitir("a2", "PedirRankingGanadores");
+  auto g = GameOnLine::ReadRecibirRankingGanadores(*c.esperar("a2", "RecibirRankingGanadores"));
   ASSERT_TRUE(g);
   EXPECT_TRUE(g->empty()) << "no month has ended yet";
 }

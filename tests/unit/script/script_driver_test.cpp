@@ -144,7 +144,8 @@ struct Escena {
 
 TEST(ScriptDriver, ClicksReachButtonsAsPointerInputOnlyWhereAPersonCouldPress) {
     Escena e;
-    auto& d = e.correr("click A\nclick Fila15\nclick Pantalla/Lista/Content/Fila0\nclick A");
+    // "Dentro|A": the first of them shown.
+    auto& d = e.correr("click A\nclick Fila15\nclick Pantalla/Lista/Content/Fila0\nclick Dentro|A");
     ASSERT_FALSE(d.failed());
     EXPECT_EQ(e.pulsados, (std::vector<std::string>{"A", "Fila15", "Fila0", "A"}));
     EXPECT_TRUE(d.finished());
@@ -182,7 +183,7 @@ TEST(ScriptDriver, DragCarriesTheNodeOntoTheDropArea) {
 
 TEST(ScriptDriver, UntilWaitsForANodeToShowExpectReadsItsText) {
     Escena e;
-    auto& d = e.correr("until Tarde 2\nexpect Tarde Ya\nexpect Titulo Mesa 5: Esperando\nquit");
+    auto& d = e.correr("until Nadie|Tarde 2\nexpect Tarde Ya\nexpect Titulo Mesa 5: Esperando\nquit");
     ASSERT_FALSE(d.failed());
     EXPECT_GE(e.world.clock().realtimeSinceStartup(), 0.3);
     EXPECT_TRUE(d.finished());
