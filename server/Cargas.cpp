@@ -88,20 +88,29 @@ Json JsonSincronizarDatos(const std::string& id, const std::string& nick, const 
   return j;
 }
 
+namespace {
+Json JsonMesaListada(const MesaListada& m) {
+  Json t = Json::object();
+  int n = 0;
+  for (const Asiento& a : m.asientos) n += a.libre ? 0 : 1;
+  t["njugadores"] = n;
+  t["juegosequiporojo"] = m.juegos[0];
+  t["juegosequipoazul"] = m.juegos[1];
+  t["jugadores"] = JsonJugadores(m.asientos);
+  if (m.experto) t["nivel"] = "experto";
+  return t;
+}
+}  // namespace
+
 Json JsonMesas(const std::vector<MesaListada>& mesas) {
+  std::vector<std::pair<int, MesaListada>> todas;
+  for (std::size_t i = 0; i < mesas.size(); ++i) todas.emplace_back(static_cast<int>(i), mesas[i]);
+  return JsonMesasCambiadas(todas);
+}
+
+Json JsonMesasCambiadas(const std::vector<std::pair<int, MesaListada>>& cambiadas) {
   Json todas = Json::object();
-  for (std::size_t i = 0; i < mesas.size(); ++i) {
-    const MesaListada& m = mesas[i];
-    Json t = Json::object();
-    int n = 0;
-    for (const Asiento& a : m.asientos) n += a.libre ? 0 : 1;
-    t["njugadores"] = n;
-    t["juegosequiporojo"] = m.juegos[0];
-    t["juegosequipoazul"] = m.juegos[1];
-    t["jugadores"] = JsonJugadores(m.asientos);
-    if (m.experto) t["nivel"] = "experto";
-    todas["M-" + std::to_string(i + 1)] = std::move(t);
-  }
+  for (const auto& [i, m] : cambiadas) todas["M-" + std::to_string(i + 1)] = JsonMesaListada(m);
   Json j = Json::object();
   j["Mesas"] = std::move(todas);
   return j;

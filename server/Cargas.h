@@ -59,6 +59,8 @@ struct MesaListada {
   bool experto = false;  // the server's players there are experts: "nivel": "experto"
 };
 Json JsonMesas(const std::vector<MesaListada>& mesas);  // entry i is "M-(i+1)"
+// "MesasCambiadas": the tables given, each as in "Mesas" (index 0 is "M-1").
+Json JsonMesasCambiadas(const std::vector<std::pair<int, MesaListada>>& cambiadas);
 
 Json JsonUnidoMesa(std::string_view cod, const Json& roster);
 Json JsonMensajeError(int cod, std::string_view texto);

@@ -49,7 +49,8 @@ Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStor
       store_(store),
       opciones_(opciones),
       temporada_(store, reloj),
-      relojMes_(ioc) {
+      relojMes_(ioc),
+      vestibulo_(ioc, socket, [this](int i) { return mesas_[static_cast<std::size_t>(i)]->Listado(); }, kNumeroMesas) {
   ConfigMesa cm;
   cm.juegosGanar = opciones.gamesToWin;
   cm.botDelay = opciones.botDelay;
@@ -92,6 +93,7 @@ void Servidor::Parar() {
   if (parado_) return;
   parado_ = true;
   relojMes_.cancel();
+  vestibulo_.Parar();
   for (auto& m : mesas_) m->Parar();
   for (auto& [id, c] : conexiones_)
     if (c.segundoPlano) c.segundoPlano->cancel();
@@ -125,6 +127,7 @@ void Servidor::AlDesconectar(sio::ConnId id) {
   if (c.segundoPlano) c.segundoPlano->cancel();
   const std::string jugador = c.jugador;
   conexiones_.erase(it);
+  vestibulo_.Dejar(id);
   if (jugador.empty()) return;
   auto j = jugadores_.find(jugador);
   if (j == jugadores_.end() || j->second.conexion != id) return;
@@ -169,8 +172,7 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
   MesaServidor* mesa = j.mesa >= 0 ? mesas_[static_cast<std::size_t>(j.mesa)].get() : nullptr;
 
   if (nombre == "ShowMesas") {
-    c.mirando = true;
-    EnviarMesas(id);
+    vestibulo_.Mirar(id);
   } else if (nombre == "ChangeNick") {
     if (Cabe(c.cupos.nicks, "ChangeNick", forLog(j.datos.nick)))
       ChangeNick(j, p);
@@ -343,22 +345,8 @@ void Servidor::ChangeVoz(Jugador& j, const Json& p) {
 
 // ---------------------------------------------------------------- lobby and tables
 
-Json Servidor::Mesas() const {
-  std::vector<MesaListada> lista;
-  lista.reserve(kNumeroMesas);
-  for (const auto& m : mesas_) lista.push_back(m->Listado());
-  return JsonMesas(lista);
-}
-
-void Servidor::EnviarMesas(sio::ConnId id) { socket_.emit(id, "Mesas", Mesas()); }
-
 void Servidor::MesaCambiada() {
-  if (parado_) return;
-  std::vector<sio::ConnId> mirando;
-  for (auto& [id, c] : conexiones_)
-    if (c.mirando) mirando.push_back(id);
-  if (mirando.empty()) return;
-  socket_.broadcast(mirando, sio::Server::frame("Mesas", Mesas()));
+  if (!parado_) vestibulo_.Cambio();
 }
 
 void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {
@@ -385,7 +373,7 @@ void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {
     if (!estaba) j.mesa = -1;
     return rechazar(4, "El asiento está ocupado.", "seat " + std::to_string(*asiento) + " of " + mesa.Clave() + " is taken");
   }
-  c.mirando = false;
+  if (j.conexion) vestibulo_.Dejar(j.conexion);
   logLine("Sentarse Mesa: " + std::to_string(*numero + 1) + " (" + forLog(j.datos.nick) + ", seat " +
           std::to_string(*asiento) + ")");
 }

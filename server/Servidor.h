@@ -22,6 +22,7 @@
 #include "Opciones.h"
 #include "PlayerStore.h"
 #include "Temporada.h"
+#include "Vestibulo.h"
 #include "platform/LocalTime.h"
 #include "platform/LogGuard.h"
 #include "platform/Trace.h"
@@ -64,7 +65,6 @@ class Servidor final : public SalidaMesa {
     explicit Conexion(const Opciones& o) : cupos(o) {}
     std::string jugador;  // empty until "PlayerData" binds one
     std::string direccion;
-    bool mirando = false;  // asked "ShowMesas" and has not sat down since
     std::unique_ptr<boost::asio::steady_timer> segundoPlano;
     Cupos cupos;
   };
@@ -89,9 +89,6 @@ class Servidor final : public SalidaMesa {
   void EntrarSegundoPlano(sio::ConnId id, Conexion& c);
   void Rankings(Jugador& j, std::string_view evento);
 
-  // The "Mesas" payload: the 35 tables as they stand.
-  Json Mesas() const;
-  void EnviarMesas(sio::ConnId id);
   void ComprobarMes();
   // Forgets a player that has neither a connection nor a seat.
   void Olvidar(const std::string& jugador);
@@ -109,6 +106,7 @@ class Servidor final : public SalidaMesa {
   std::unordered_map<std::string, Limite> identidadesPorDireccion_;
   platform::RepeatedLine avisos_;  // refusals a client can repeat at will
   std::array<std::unique_ptr<MesaServidor>, kNumeroMesas> mesas_;
+  Vestibulo vestibulo_;
   bool parado_ = false;
   Metricas* metricas_ = nullptr;
 };

@@ -81,6 +81,8 @@ void ControllerAsientos::start() {
     }
     socketNode_ = engine::NodeRef(&conexion->node());
     mesasId_ = conexion->client().on("Mesas", [this](const sio::Json& payload) { HandleShowMesas(payload); });
+    cambiadasId_ = conexion->client().on("MesasCambiadas",
+                                         [this](const sio::Json& payload) { HandleMesasCambiadas(payload); });
     // 5. Ask for it, once per connection.
     SeguirConexion();
     Colocar();
@@ -120,7 +122,8 @@ void ControllerAsientos::onDestroy() {
     Node* n = socketNode_.get();
     SocketIO* s = n ? n->getBehaviour<SocketIO>() : nullptr;
     if (s && mesasId_) s->client().off(mesasId_);
-    mesasId_ = 0;
+    if (s && cambiadasId_) s->client().off(cambiadasId_);
+    mesasId_ = cambiadasId_ = 0;
 }
 
 void ControllerAsientos::HandleShowMesas(const sio::Json& payload) {
@@ -132,6 +135,18 @@ void ControllerAsientos::HandleShowMesas(const sio::Json& payload) {
     for (int m = 1; m <= kMesas; ++m) Dibujar(m, asientos->mesas[static_cast<std::size_t>(m - 1)], nick);
     cargando_->setActive(false);
     lista_->setActive(true);
+}
+
+void ControllerAsientos::HandleMesasCambiadas(const sio::Json& payload) {
+    if (!asientos) return;
+    auto cambiadas = GameOnLine::ReadMesasCambiadas(payload);
+    if (!cambiadas) return;  // the reader logged why; the last picture stays
+    auto* servicios = platform::AppServices::find(world());
+    const std::string nick = servicios ? servicios->store().getString(storedkey::nick, "") : "";
+    for (const auto& c : *cambiadas) {
+        asientos->mesas[static_cast<std::size_t>(c.mesa - 1)] = c.datos;
+        Dibujar(c.mesa, c.datos, nick);
+    }
 }
 
 void ControllerAsientos::Dibujar(int mesa, const GameOnLine::MesaLobby& t, const std::string& nick) {

@@ -1,7 +1,8 @@
 #pragma once
 // The lobby, template "CanvasMesas", open as "CanvasMesas(Clone)": the 35 online tables and their
 // seats as the server last listed them. Opening it gives up any table the player still had, asks
-// for the list once ("ShowMesas") and redraws every table on each "Mesas". A free seat, or the
+// for the list once ("ShowMesas") and redraws every table on each "Mesas", and the tables named
+// in each "MesasCambiadas" (only what changed since). A free seat, or the
 // player's own seat (same nick), is taken by storing "Mesa" and "Asiento" and opening the online
 // table; the server decides there whether the seat is really granted.
 //
@@ -52,6 +53,8 @@ public:
     void onDestroy() override;
 
     void HandleShowMesas(const sio::Json& payload);
+    // Before the first whole list there is nothing to change: ignored.
+    void HandleMesasCambiadas(const sio::Json& payload);
     // Table 1 to 35, seat 0 to 3.
     void Sentarse(int mesa, int asiento);
     void Salir();
@@ -75,6 +78,7 @@ private:
     engine::Node* cargando_ = nullptr;
     engine::NodeRef socketNode_;
     sio::Client::HandlerId mesasId_ = 0;
+    sio::Client::HandlerId cambiadasId_ = 0;
     IndicadorConexion* conexion_ = nullptr;
     bool pedidas_ = false;      // "ShowMesas" sent on the connection open now
     bool sinConexion_ = false;  // the no-connection notice is shown

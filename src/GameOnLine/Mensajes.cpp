@@ -1,5 +1,7 @@
 #include "GameOnLine/Mensajes.h"
 
+#include <algorithm>
+
 #include "CanvasMain/TableKey.h"
 
 #include <charconv>
@@ -133,20 +135,37 @@ std::optional<Identidad> ReadSincronizarDatos(const Json& p, std::string_view ev
   });
 }
 
+MesaLobby LeerMesaLobby(const Campo& t) {
+  MesaLobby mesa;
+  mesa.njugadores = t.miembro("njugadores").entero();
+  if (mesa.njugadores >= 4) {
+    mesa.juegosequiporojo = t.miembro("juegosequiporojo").entero();
+    mesa.juegosequipoazul = t.miembro("juegosequipoazul").entero();
+  }
+  mesa.jugadores = LeerJugadores(t.miembro("jugadores"), false, false);
+  mesa.experto = t.tiene("nivel") && t.miembro("nivel").texto() == "experto";
+  return mesa;
+}
+
 std::optional<ListaMesas> ReadMesas(const Json& p, std::string_view evento) {
   return Leer(evento, [&] {
     const Campo lista = Campo(p).miembro("Mesas");
     ListaMesas r;
-    for (std::size_t m = 0; m < 35; ++m) {
-      const Campo t = lista.miembro(ClavesMesas()[m]);
-      MesaLobby& mesa = r.mesas[m];
-      mesa.njugadores = t.miembro("njugadores").entero();
-      if (mesa.njugadores >= 4) {
-        mesa.juegosequiporojo = t.miembro("juegosequiporojo").entero();
-        mesa.juegosequipoazul = t.miembro("juegosequipoazul").entero();
-      }
-      mesa.jugadores = LeerJugadores(t.miembro("jugadores"), false, false);
-      mesa.experto = t.tiene("nivel") && t.miembro("nivel").texto() == "experto";
+    for (std::size_t m = 0; m < 35; ++m) r.mesas[m] = LeerMesaLobby(lista.miembro(ClavesMesas()[m]));
+    return r;
+  });
+}
+
+std::optional<std::vector<MesaCambiada>> ReadMesasCambiadas(const Json& p, std::string_view evento) {
+  return Leer(evento, [&] {
+    const Campo lista = Campo(p).miembro("Mesas");
+    lista.debeSerObjeto();
+    std::vector<MesaCambiada> r;
+    for (const auto& [clave, v] : lista.valor().items()) {
+      const auto& claves = ClavesMesas();
+      const auto it = std::find(claves.begin(), claves.end(), clave);
+      if (it == claves.end()) lista.rechazar("has a member \"" + clave.substr(0, 40) + "\" that is no table");
+      r.push_back({static_cast<int>(it - claves.begin()) + 1, LeerMesaLobby(lista.miembro(clave))});
     }
     return r;
   });

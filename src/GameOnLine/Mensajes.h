@@ -64,6 +64,16 @@ struct ListaMesas {
 };
 std::optional<ListaMesas> ReadMesas(const Json& p, std::string_view evento = "Mesas");
 
+// "MesasCambiadas": only the tables that changed since the list or the last change the
+// lobby had, keyed as in "Mesas" (an empty "Mesas" object is valid). A key that is no table
+// rejects the whole payload.
+struct MesaCambiada {
+  int mesa = 1;  // 1 to 35
+  MesaLobby datos;
+};
+std::optional<std::vector<MesaCambiada>> ReadMesasCambiadas(const Json& p,
+                                                            std::string_view evento = "MesasCambiadas");
+
 // Rankings: every entry of "users"; one bad entry (null included) rejects the list.
 struct LineaRankingMensual {
   std::string id;

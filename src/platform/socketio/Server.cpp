@@ -792,6 +792,7 @@ class Conn : public Timed {
     hardClose();
   }
   std::size_t holding() const { return held_; }
+  std::size_t queuedBytes() const { return queued_; }
 
  private:
   // Bytes held now, for the server's budget.
@@ -1193,6 +1194,11 @@ std::size_t Server::connectedCount() const {
 }
 
 std::size_t Server::heldBytes() const { return core_->heldBytes; }
+
+std::size_t Server::queuedBytes(ConnId id) const {
+  auto* c = core_->find(id);
+  return c ? c->queuedBytes() : 0;
+}
 
 std::string Server::remoteAddress(ConnId id) const {
   auto* c = core_->find(id);

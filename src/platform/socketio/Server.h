@@ -148,6 +148,9 @@ class Server {
   std::size_t connectedCount() const;
   // Bytes held in unfinished frames and unsent queues by every connection.
   std::size_t heldBytes() const;
+  // Bytes queued for the connection and not yet written (0 if unknown): a sender that
+  // can skip a state (the lobby) waits while a peer reads slowly.
+  std::size_t queuedBytes(ConnId id) const;
   // The Socket.IO sid given to a joined connection ("" if unknown).
   std::string sid(ConnId id) const;
   // The peer's IP address as text ("" if unknown).

@@ -218,6 +218,38 @@ TEST_F(Lobby, BeforeTheFirstListAndAfterABadOneNothingIsTaken) {
     EXPECT_EQ(app->store->getString("Mesa", ""), "M-5");
 }
 
+// After the whole list the server sends only the tables that changed: those are redrawn and
+// kept for the seat check, the others stay; before the first list, or with a key that is no
+// table, nothing changes.
+TEST_F(Lobby, ChangedTablesAreRedrawnAndTheRestStays) {
+    entrar();
+    Json cambio = {{"Mesas", {{"M-12", mesasVacias()["Mesas"]["M-12"]}}}};
+    cambio["Mesas"]["M-12"]["njugadores"] = 1;
+    cambio["Mesas"]["M-12"]["jugadores"]["0"] = jugador("Nuevo");
+    server.emit("MesasCambiadas", cambio);
+    server.emit("SincronizarDatos", {{"id", "u"}, {"name", "Yo"}, {"token", "t"}, {"idavatar", 1}, {"voz", 0}, {"puntos", 0}});
+    ASSERT_TRUE(app->stepUntil([&] { return log.contains("Datos Sincronizados"); }));
+    EXPECT_FALSE(app->shown(kLobby + "/Mesas")) << "a change is nothing without the list";
+
+    enviar(listaDePrueba());
+    server.emit("MesasCambiadas", cambio);
+    ASSERT_TRUE(app->stepUntil([&] { return label(12, 0) == "Nuevo"; })) << log.text();
+    EXPECT_EQ(color(12, 0), tapete::mirojo);
+    EXPECT_EQ(label(12, 1), "LIBRE") << "the changed table is drawn whole";
+    EXPECT_EQ(label(5, 0), "Ana") << "the others stay";
+    EXPECT_EQ(app->text("Canvas7/Titulo"), "Mesa 7:");
+    lobby().GameController = "MesaQueNoExiste";
+    lobby().Sentarse(12, 0);
+    EXPECT_FALSE(app->store->has("Mesa")) << "the seat check uses the change";
+    lobby().Sentarse(12, 1);
+    EXPECT_EQ(app->store->getString("Mesa", ""), "M-12");
+
+    Json mala = {{"Mesas", {{"M-5", mesasVacias()["Mesas"]["M-5"]}, {"M-99", mesasVacias()["Mesas"]["M-5"]}}}};
+    server.emit("MesasCambiadas", mala);
+    ASSERT_TRUE(app->stepUntil([&] { return log.contains("M-99"); })) << log.text();
+    EXPECT_EQ(label(5, 0), "Ana") << "a change with a key that is no table is dropped whole";
+}
+
 TEST_F(Lobby, BackGoesToThePlayScreenAndLaterListsAreNotHandled) {
     entrar();
     enviar(mesasVacias());

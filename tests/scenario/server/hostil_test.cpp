@@ -49,7 +49,11 @@ class MesaSana {
       if (n == "ManoCliente" && GameOnLine::ReadMano(e->payload, "ManoCliente") == v_.asiento)
         enviada_ = Reloj::now();
       Responder(c_, "sano", v_, n, *e);
-      if (v_.terminada) break;
+      if (v_.terminada) {  // one match after another, for as long as it is asked to play
+        c_.emitir("sano", "Revancha");
+        v_.terminada = false;
+        v_.marcador = {};
+      }
     }
   }
   // Plays while `durante` runs on another thread.
@@ -345,5 +349,73 @@ TEST_F(Hostil, TextsCannotHideOrPoseAsAnother) {
   ASSERT_TRUE(chat);
   EXPECT_EQ((*chat)["mensaje"], "hola[2Jmaloc");
   m.Jugar(500ms);
+  EXPECT_MESA_SANA(m);
+}
+
+// One client sits down and stands up in a loop, and stays seated at the end: the lobby's
+// watchers hear only of that table, a few times a second, never get cut for it, and end with
+// its last state; one that does not read meanwhile gets the last state once it reads.
+TEST_F(Hostil, ALobbyStormCostsTheWatchersLittleAndEndsInTheLastState) {
+  Servidor s(PorDefecto({"--seat-changes-per-minute", "1000000", "--new-identities-per-address", "1000"}));
+  ASSERT_TRUE(s.listo()) << s.log().texto();
+  Clientes c;
+  MesaSana m(c, s, "M-1");
+  ASSERT_TRUE(m.listo());
+  constexpr int kVigilantes = 20;
+  for (int i = 0; i < kVigilantes; ++i) {
+    const std::string v = "v" + std::to_string(i);
+    ASSERT_TRUE(Identificar(c, v, s));
+    c.emitir(v, "ShowMesas");
+    ASSERT_TRUE(c.esperar(v, "Mesas"));
+  }
+  Peer lento;
+  ASSERT_TRUE(lento.join(Puerto(s)));
+  ASSERT_TRUE(lento.send(text("42[\"PlayerData\"," + RegistroIdentidad("", "").dump() + "]")));
+  ASSERT_TRUE(lento.send(text(R"(42["ShowMesas"])")));
+  ASSERT_TRUE(Identificar(c, "x", s));
+  const auto t0 = Reloj::now();
+  for (int i = 0; i < 400; ++i) {
+    c.emitir("x", "PlayerMesa", RegistroMesa("M-10", i % 4));
+    c.emitir("x", "AbandonarMesa");
+  }
+  c.emitir("x", "PlayerMesa", RegistroMesa("M-10", 2));
+  m.Jugar(2000ms);
+  const double segundos = std::chrono::duration<double>(Reloj::now() - t0).count();
+  // M-10 as a change tells it: in its last state (seat 2 alone taken) or not; nothing when the
+  // change is of other tables.
+  auto m10 = [](const Json& p) -> std::optional<bool> {
+    auto cambiadas = GameOnLine::ReadMesasCambiadas(p);
+    if (!cambiadas) return std::nullopt;
+    for (const auto& t : *cambiadas)
+      if (t.mesa == 10) return t.datos.njugadores == 1 && !t.datos.jugadores[2].libre;
+    return std::nullopt;
+  };
+  auto ultimoEstado = [&](const Json& p) { return m10(p) == std::optional<bool>(true); };
+  for (int i = 0; i < kVigilantes; ++i) {
+    const std::string v = "v" + std::to_string(i);
+    std::size_t cambios = 0;
+    std::optional<bool> ultimo;  // M-10 free in the last change that named it
+    for (const auto& e : c.tomar(v)) {
+      if (e.nombre != "MesasCambiadas") continue;
+      ++cambios;
+      if (auto x = m10(e.payload)) ultimo = x;
+      for (const auto& [clave, t] : e.payload["Mesas"].items())
+        EXPECT_TRUE(clave == "M-10" || clave == "M-1") << clave << " did not change";
+    }
+    EXPECT_GT(cambios, 0u) << v;
+    EXPECT_LE(static_cast<double>(cambios), segundos * 5 + 2) << v << ": more than a few a second";
+    ASSERT_TRUE(ultimo) << v;
+    EXPECT_TRUE(*ultimo || c.esperar(v, "MesasCambiadas", 2s, ultimoEstado)) << v << " missed the last state";
+    EXPECT_FALSE(c.esperarEstado(v, "close", 0ms)) << v << " was cut";
+  }
+  // The one that did not read: still there, and the last thing it heard of M-10 is the last state.
+  std::optional<bool> ultimoLento;
+  while (auto f = lento.readFrame(500ms)) {
+    ASSERT_NE(f->opcode(), 8) << "the slow watcher was cut";
+    if (f->payload.rfind("42[\"MesasCambiadas\"", 0) != 0) continue;
+    const Json a = Json::parse(f->payload.substr(2));
+    if (auto x = m10(a[1])) ultimoLento = x;
+  }
+  EXPECT_EQ(ultimoLento, std::optional<bool>(true));
   EXPECT_MESA_SANA(m);
 }

@@ -223,11 +223,22 @@ TEST_F(ServidorReal, LobbyWatchersSeeEveryChangeAndEachRefusal) {
   EXPECT_TRUE(c.esperar("a", "own DatosJugadores"));
   EXPECT_TRUE(GameOnLine::ReadComenzarPartida(*c.esperar("a", "own ComenzarPartida")));
 
-  auto cambio = GameOnLine::ReadMesas(*c.esperar("ver", "Mesas"));
+  // After the whole list, a watcher hears only of the tables that changed.
+  auto m5 = [](const Json& p) -> std::optional<GameOnLine::MesaLobby> {
+    auto cambiadas = GameOnLine::ReadMesasCambiadas(p);
+    if (!cambiadas) return std::nullopt;
+    for (const auto& m : *cambiadas)
+      if (m.mesa == 5) return m.datos;
+    return std::nullopt;
+  };
+  auto primera = c.esperar("ver", "MesasCambiadas");
+  ASSERT_TRUE(primera);
+  ASSERT_EQ((*primera)["Mesas"].size(), 1u) << primera->dump();
+  auto cambio = m5(*primera);
   ASSERT_TRUE(cambio);
-  EXPECT_EQ(cambio->mesas[4].njugadores, 1);
-  EXPECT_FALSE(cambio->mesas[4].jugadores[0].libre);
-  EXPECT_EQ(cambio->mesas[4].jugadores[0].name, a->name);
+  EXPECT_EQ(cambio->njugadores, 1);
+  EXPECT_FALSE(cambio->jugadores[0].libre);
+  EXPECT_EQ(cambio->jugadores[0].name, a->name);
 
   struct Rechazo {
     std::string quien, mesa;
@@ -249,18 +260,22 @@ TEST_F(ServidorReal, LobbyWatchersSeeEveryChangeAndEachRefusal) {
   auto roster = GameOnLine::ReadDatosJugadores(*c.esperar("a", "DatosJugadores"));
   ASSERT_TRUE(roster);
   EXPECT_EQ(roster->jugadores[2].name, b->name);
-  auto dos = GameOnLine::ReadMesas(*c.esperar("ver", "Mesas", 10s, [](const Json& p) {
-    auto m = GameOnLine::ReadMesas(p);
-    return m && m->mesas[4].njugadores == 2;
+  EXPECT_TRUE(c.esperar("ver", "MesasCambiadas", 10s, [&](const Json& p) {
+    auto m = m5(p);
+    return m && m->njugadores == 2;
   }));
-  ASSERT_TRUE(dos);
 
   // Leaving frees the seat for the watchers too.
   c.emitir("b", "AbandonarMesa");
-  EXPECT_TRUE(c.esperar("ver", "Mesas", 10s, [](const Json& p) {
-    auto m = GameOnLine::ReadMesas(p);
-    return m && m->mesas[4].njugadores == 1 && m->mesas[4].jugadores[2].libre;
+  EXPECT_TRUE(c.esperar("ver", "MesasCambiadas", 10s, [&](const Json& p) {
+    auto m = m5(p);
+    return m && m->njugadores == 1 && m->jugadores[2].libre;
   }));
+  // Asked again, the whole list.
+  c.emitir("ver", "ShowMesas");
+  auto otraVez = GameOnLine::ReadMesas(*c.esperar("ver", "Mesas"));
+  ASSERT_TRUE(otraVez);
+  EXPECT_EQ(otraVez->mesas[4].njugadores, 1);
 }
 
 TEST_F(ServidorReal, ChatNameIsTheSendersNickTextIsCutAndFloodsAreDropped) {
