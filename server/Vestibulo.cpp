@@ -77,7 +77,9 @@ const sio::Server::Frame& Vestibulo::Desde(std::uint64_t epoca) {
 
 void Vestibulo::Paso() {
   if (sucio_ && std::chrono::steady_clock::now() - ultimoRecuento_ >= kJuntar && Recontar()) alDia_ = 0;
-  for (std::size_t visitados = 0; visitados < kPorPaso && !orden_.empty() && alDia_ < orden_.size(); ++visitados) {
+  std::size_t bytes = 0;
+  for (std::size_t visitados = 0;
+       visitados < kPorPaso && bytes < kBytesPorPaso && !orden_.empty() && alDia_ < orden_.size(); ++visitados) {
     if (cursor_ >= orden_.size()) cursor_ = 0;
     const sio::ConnId id = orden_[cursor_];
     auto it = vigilantes_.find(id);
@@ -93,7 +95,9 @@ void Vestibulo::Paso() {
     }
     alDia_ = 0;
     if (socket_.queuedBytes(id) > kAtraso) continue;  // reading slowly: later, with what is new by then
-    socket_.send(id, Desde(it->second));
+    const sio::Server::Frame& f = Desde(it->second);
+    socket_.send(id, f);
+    bytes += f->size();
     it->second = epoca_;
   }
   if (sucio_ || (!orden_.empty() && alDia_ < orden_.size())) Armar();

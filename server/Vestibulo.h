@@ -4,7 +4,8 @@
 // ("MesasCambiadas"), so a lobby costs what changed and not the watchers times the tables.
 //
 // Changes are gathered for kJuntar before they count; a pacing timer then visits at most
-// kPorPaso watchers every kPaso, so the lobby never holds the game thread long, and a
+// kPorPaso watchers, and queues at most kBytesPorPaso, every kPaso, so the lobby never holds
+// the game thread long (with every table changing, many watchers hear less often), and a
 // watcher hears of changes a few times a second at most. A watcher whose connection still
 // has more than kAtraso bytes unsent is passed over: it misses the states in between and
 // gets the changes up to the last one once it reads again, and the lobby alone never fills
@@ -30,6 +31,7 @@ class Vestibulo {
   static constexpr std::chrono::milliseconds kJuntar{250};
   static constexpr std::chrono::milliseconds kPaso{10};
   static constexpr std::size_t kPorPaso = 400;
+  static constexpr std::size_t kBytesPorPaso = 128 * 1024;  // what one step may queue in all
   static constexpr std::size_t kAtraso = 16 * 1024;
 
   // `listado(i)` is table i (0-34) as it stands.

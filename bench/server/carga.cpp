@@ -5,6 +5,8 @@
 //                                    against tapete-server (--bot-delay 0) for S seconds (20)
 //   bench_carga ociosas [N] [S]      N idle connections (5000) held for S seconds (30, past
 //                                    the server's 25 s ping interval)
+//   bench_carga vestibulo [N] [S]    the 35 tables of `partidas` while N more connections (19500)
+//                                    watch the lobby: the card echo with the lobby's cost in it
 //   bench_carga mediastramas [N] [K] N joined connections (10000), each announcing a frame of
 //                                    999,000 bytes and sending K bytes of it (32768): the
 //                                    memory the server holds for them, and how many it closed
@@ -297,11 +299,13 @@ bool Esperar(const std::function<bool()>& hecho, std::chrono::milliseconds limit
   return hecho();
 }
 
-void CargaPartidas(const std::string& servidor, int mesas, int segundos) {
+// With `vigilantes` > 0, that many more connections watch the lobby ("ShowMesas") all along.
+void CargaPartidas(const std::string& servidor, int mesas, int segundos, int vigilantes = 0) {
   const std::string db = TempDb();
   BorrarDb(db);
   Proceso s;
   const char* otraDb = std::getenv("BENCH_DB");
+  if (vigilantes > 0 && !otraDb) otraDb = ":memory:";  // so many identities would wait on the file
   std::vector<std::string> argv{servidor, "--port", "0", "--db", otraDb ? otraDb : db, "--bot-delay", "0",
                                 "--max-per-address", "100000"};
   for (auto& x : LimitesAmplios(servidor)) argv.push_back(x);
@@ -314,8 +318,28 @@ void CargaPartidas(const std::string& servidor, int mesas, int segundos) {
   std::atomic<int> abiertas{0}, fallidas{0};
   std::vector<Partidas> rs(kHilos);
   std::vector<std::vector<std::unique_ptr<App>>> apps(kHilos);
+  std::vector<std::vector<std::shared_ptr<ConexionCarga>>> miran(kHilos);
+  std::atomic<int> mirando{0}, listas{0};
   Hilos hilos([&](int k, boost::asio::io_context& ioc) {
     rs[k].midiendo = &midiendo;
+    for (int w = k; w < vigilantes; w += kHilos) {
+      auto c = std::make_shared<ConexionCarga>(ioc, Destino(s.puerto));
+      ConexionCarga* x = c.get();
+      auto primera = std::make_shared<bool>(true);
+      c->alEvento = [&listas, primera](std::string_view n, const Json&) {
+        if (n == "Mesas" && *primera) {
+          *primera = false;
+          ++listas;
+        }
+      };
+      c->Abrir([x, &mirando, &fallidas](bool ok) {
+        if (!ok) return void(++fallidas);
+        ++mirando;
+        x->Emitir("PlayerData", Registro("", 0));
+        x->Emitir("ShowMesas");
+      });
+      miran[k].push_back(std::move(c));
+    }
     for (int m = k; m < mesas; m += kHilos)
       for (int a = 0; a < 4; ++a) {
         auto app = std::make_unique<App>();
@@ -335,9 +359,12 @@ void CargaPartidas(const std::string& servidor, int mesas, int segundos) {
   }, [&](int k) {
     for (auto& a : apps[k]) a->c->Cerrar();
     apps[k].clear();
+    for (auto& c : miran[k]) c->Cerrar();
+    miran[k].clear();
   });
   const int n = mesas * 4;
   Esperar([&] { return abiertas + fallidas == n; }, std::chrono::seconds(20));
+  if (vigilantes > 0) Esperar([&] { return listas + fallidas >= vigilantes; }, std::chrono::seconds(120));
   std::this_thread::sleep_for(std::chrono::seconds(1));  // every table deals before measuring
   const double rss = s.Rss();
   const double cpu0 = s.Cpu();
@@ -347,11 +374,18 @@ void CargaPartidas(const std::string& servidor, int mesas, int segundos) {
   midiendo = false;
   const double dt = std::chrono::duration<double>(Reloj::now() - t0).count();
   const double cpu = s.Cpu() - cpu0;
+  int vivos = 0;  // watchers still connected: none cut for the lobby's own traffic
+  for (auto& h : miran)
+    for (auto& c : h) vivos += c->Abierta() ? 1 : 0;
   hilos.Terminar();
   Partidas r;
   for (const auto& x : rs) {
     r.partidas += x.partidas;
     r.latencias.insert(r.latencias.end(), x.latencias.begin(), x.latencias.end());
+  }
+  if (vigilantes > 0) {
+    std::printf("vestibulo  %d lobby watchers (%d had the list, %d still open at the end)\n", vigilantes, listas.load(),
+                vivos);
   }
   std::printf("partidas   %d tables, %d apps (%d failed to connect), %.0f s\n", mesas, n, fallidas.load(), dt);
   std::printf("           matches/s %.2f   card->CartaMandadaCliente p50 %.0f us  p99 %.0f us  (%zu cards)\n",
@@ -458,9 +492,10 @@ int main(int argc, char** argv) {
   const std::string servidor = otro && *otro ? otro : TAPETE_SERVER;
   if (modo == "partidas" || modo == "todo") CargaPartidas(servidor, 35, Numero(a, 1, 20));
   if (modo == "ociosas" || modo == "todo") CargaOciosas(servidor, Numero(a, 1, 5000), Numero(a, 2, 30));
+  if (modo == "vestibulo" || modo == "todo") CargaPartidas(servidor, 35, Numero(a, 2, 20), Numero(a, 1, 19500));
   if (modo == "mediastramas" || modo == "todo") CargaMediasTramas(servidor, Numero(a, 1, 10000), Numero(a, 2, 32768));
-  if (modo != "todo" && modo != "partidas" && modo != "ociosas" && modo != "mediastramas") {
-    std::cerr << "usage: bench_carga [partidas [S] | ociosas [N] [S] | mediastramas [N] [K]]\n";
+  if (modo != "todo" && modo != "partidas" && modo != "ociosas" && modo != "mediastramas" && modo != "vestibulo") {
+    std::cerr << "usage: bench_carga [partidas [S] | ociosas [N] [S] | vestibulo [N] [S] | mediastramas [N] [K]]\n";
     return 2;
   }
 }
