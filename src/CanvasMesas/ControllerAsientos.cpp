@@ -30,6 +30,7 @@ constexpr float kHueco = 6;     // between panels
 constexpr float kMargen = 16;   // left and right of the rows
 constexpr float kBarra = 64;    // the title bar's height
 constexpr float kFila = 20;     // a seat's height
+constexpr float kCifras = 26;   // a side's games in a panel's title
 // Texts are drawn at least this many window pixels high: smaller windows get larger panels.
 constexpr float kZoomMaximo = 4;
 
@@ -168,7 +169,6 @@ void ControllerAsientos::Dibujar(int mesa, const GameOnLine::MesaLobby& t, const
         } else {
             ponerTexto(asiento->child(0), j.name);
             if (j.name != nick) color = s % 2 == 1 ? miazul : mirojo;
-            logLine(j.name);
         }
         if (engine::Panel* fondo = asiento->panel()) fondo->color = color;
     }
@@ -260,7 +260,7 @@ void registerCanvasMesasTemplate(engine::World& world) {
                 asiento.setLocalPosition({0, -kPanel.y / 2 + 30 + a * (kFila + 2) + kFila / 2});
                 asiento.setPanel(tapete::migris);
                 asiento.setClipChildren(true);  // a long nick stays inside its seat
-                texto(asiento, "Texto", asiento.size(), {0, 0}, 14, menustyle::kTitle);
+                texto(asiento, "Texto", asiento.size() - Vec2{8, 0}, {0, 0}, 14, menustyle::kTitle).setFit();
                 asiento.addBehaviour<engine::Button>().onClick.addListener([&lobby, m, a] { lobby.Sentarse(m, a); });
             }
             const float arriba = -kPanel.y / 2 + 15;
@@ -268,9 +268,19 @@ void registerCanvasMesasTemplate(engine::World& world) {
                 .setAlignment(engine::HAlign::Left);
             panel.child(kTitulo)->text()->setText("Mesa " + std::to_string(m));
             panel.child(kTitulo)->text()->setBold(true);
-            texto(panel, "PuntosRojo", {18, 22}, {kPanel.x / 2 - 46, arriba}, 15, kRojoClaro).setBold(true);
-            texto(panel, "Separador", {10, 22}, {kPanel.x / 2 - 32, arriba}, 15, menustyle::kTitle).setBold(true);
-            texto(panel, "PuntosAzul", {18, 22}, {kPanel.x / 2 - 18, arriba}, 15, kAzulClaro).setBold(true);
+            // Each side's games against the separator, room for two figures each.
+            const float derecha = kPanel.x / 2 - 6;
+            engine::Text& rojo = texto(panel, "PuntosRojo", {kCifras, 22}, {derecha - kCifras * 1.5f - 10, arriba}, 15,
+                                       kRojoClaro);
+            rojo.setAlignment(engine::HAlign::Right);
+            texto(panel, "Separador", {10, 22}, {derecha - kCifras - 5, arriba}, 15, menustyle::kTitle).setBold(true);
+            engine::Text& azul = texto(panel, "PuntosAzul", {kCifras, 22}, {derecha - kCifras / 2, arriba}, 15,
+                                       kAzulClaro);
+            azul.setAlignment(engine::HAlign::Left);
+            for (engine::Text* t : {&rojo, &azul}) {
+                t->setBold(true);
+                t->setFit();
+            }
         }
         viewport.setActive(false);  // until the first list
         lobby.lista_ = &viewport;

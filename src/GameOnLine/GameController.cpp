@@ -1048,8 +1048,12 @@ void GameController::MostrarUltimaLinea(const std::string& linea) {
     const float letra = h->text()->fontSize();
     const int letras = static_cast<int>(h->size().x / (letra * chat::kAnchoDeLetra));
     lineashistorial_ += chat::LineasEstimadas(linea, letras);
-    // The text sits at the bottom of its box, so a generous estimate only leaves room at the top.
-    const float alto = std::max(vista->size().y, static_cast<float>(lineashistorial_ + 1) * letra * chat::kAltoDeLinea);
+    // The text sits at the bottom of its box, so a generous estimate only leaves room at the top;
+    // where texts are measured, the history is as tall as its lines.
+    float alto = static_cast<float>(lineashistorial_ + 1) * letra * chat::kAltoDeLinea;
+    world().fitTexts();
+    if (h->text()->measured()) alto = h->text()->extent().y + letra;
+    alto = std::max(vista->size().y, alto);
     h->setSize({h->size().x, alto});
     lista->setNormalizedPosition(0.0f);
 }
@@ -1071,7 +1075,12 @@ void GameController::EliminarEmojiUnicode() {
 }
 
 void GameController::ActivarDesactivarBoxChat() {
-    if (Node* n = Elemento("scrollboxchat")) n->setActive(!n->activeSelf());
+    Node* n = Elemento("scrollboxchat");
+    if (!n) return;
+    n->setActive(!n->activeSelf());
+    // Opened to write: the input takes the keys at once.
+    if (Node* e = n->activeSelf() ? Elemento("inputchat") : nullptr)
+        if (auto* campo = e->getBehaviour<engine::TextField>()) campo->focus();
 }
 
 void GameController::ActivarDesactivarEmojiChat() {

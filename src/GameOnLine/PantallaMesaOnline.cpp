@@ -101,6 +101,7 @@ void chatMesa(Node& root, GameController& gc) {
         Node& t = texto(root, "textochatpresento", {640, 123}, {620, 28}, "", 18, kCrema, false);
         t.text()->setRichText(true);
         t.text()->setSpriteSheet(chat::kHojaEmoji);
+        t.text()->setFit();
     }
 
     // The toggles, above the song buttons.

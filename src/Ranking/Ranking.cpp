@@ -109,6 +109,7 @@ Node& RankingBase::AnadirLinea(const std::string& c1, const std::string& c2, con
         engine::Text& t = celda.setText(*textos[i], 28, menustyle::kTitle);
         t.setRichText(true);
         t.setWrap(false);
+        t.setFit();  // nicks and figures come from the server
         t.setAlignment(i == 0 ? engine::HAlign::Center : engine::HAlign::Left);
         x += kAnchoCelda[i];
     }

@@ -866,6 +866,7 @@ VistaMesa& BuildTableView(Node& root) {
         texto(f, "Reparte", {1150, 34}, {210, 24}, "Reparte", 17, kOro, true);
         v.fondohandplayer_ = &f;
         v.handplayer_ = &texto(f, nm::kHandplayer, {1150, 70}, {214, 34}, "", 23, engine::kWhite, true);
+        v.handplayer_->text()->setFit();
     }
 
     // Player panels: frame, team background, name, bid bubble, avatar.
@@ -878,10 +879,10 @@ VistaMesa& BuildTableView(Node& root) {
         marco.setImage("rectangle-red");
         Node& fondo = nodo(p, nm::kFondo, c + Vec2{28, 0}, {178, 52});
         fondo.setPanel(mirojo);
-        texto(p, nm::kNombre, c + Vec2{30, 0}, {166, 40}, "", 21, engine::kWhite, true, HAlign::Left);
+        texto(p, nm::kNombre, c + Vec2{30, 0}, {166, 40}, "", 21, engine::kWhite, true, HAlign::Left).text()->setFit();
         Node& burbuja = nodo(p, nm::kApuesta, c + kBurbuja[q], {126, 42});
         burbuja.setPanel(kCrema);
-        texto(burbuja, nm::kApuestaTexto, c + kBurbuja[q], {126, 42}, "", 22, kTinta, true);
+        texto(burbuja, nm::kApuestaTexto, c + kBurbuja[q], {126, 42}, "", 22, kTinta, true).text()->setFit();
         burbuja.setActive(false);
         Node& avatar = nodo(p, nm::kAvatar, c + Vec2{-88, 0}, {62, 62});
         avatar.setImage("Anonimo");
@@ -895,6 +896,7 @@ VistaMesa& BuildTableView(Node& root) {
         f.setPanel(engine::kClear);
         f.setRaycastTarget(false);
         v.noticias_ = &texto(f, nm::kNoticias, {640, 494}, {470, 38}, "", 24, engine::kWhite, true);
+        v.noticias_->text()->setFit();
         Node& b = nodo(root, nm::kBarraTiempo, {640, 528}, {420, 9});
         b.setPanel({0, 0, 0, 110});
         b.setRaycastTarget(false);
@@ -1024,7 +1026,11 @@ VistaMesa& BuildTableView(Node& root) {
         Node& e = nodo(root, nm::kCanvasError, kCentroBazas + Vec2{0, -40}, {520, 64});
         e.setPanel({130, 16, 16, 235});
         e.setRaycastTarget(false);
-        texto(e, nm::kCanvasErrorTexto, kCentroBazas + Vec2{0, -40}, {500, 60}, "", 24, engine::kWhite, true);
+        // Errors come from the rules and the server: two lines at most, fitted to the panel.
+        engine::Text& t = *texto(e, nm::kCanvasErrorTexto, kCentroBazas + Vec2{0, -40}, {500, 60}, "", 24,
+                                 engine::kWhite, true).text();
+        t.setWrap(true);
+        t.setFit();
         e.setActive(false);
         v.canvaserror_ = &e;
     }
@@ -1037,6 +1043,7 @@ VistaMesa& BuildTableView(Node& root) {
         g.setPanel(mirojo);
         v.fondoganador_ = &g;
         v.textoganador_ = &texto(g, nm::kTextoGanador, g.position(), {470, 80}, "", 36, engine::kWhite, true);
+        v.textoganador_->text()->setFit();
         const char* paneles[2] = {"PanelRojos", "PanelAzules"};
         const char* cifras[2] = {nm::kPuntosBazasRojos, nm::kPuntosBazasAzules};
         const char* etiquetas[2] = {nm::kPuntosOBazasRojos, nm::kPuntosOBazasAzules};

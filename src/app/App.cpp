@@ -19,6 +19,7 @@
 #include "engine/Behaviour.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/sdl/TtfTextMetrics.h"
 #include "platform/AppServices.h"
 #include "platform/Log.h"
 #include "platform/ads/AdSettings.h"
@@ -53,6 +54,8 @@ App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     store_ = platform::SqliteSettingsStore::open(options_.dataDir);
     world_ = std::make_unique<engine::World>();
     world_->clock().setSpeed(options_.speed);
+    metrics_ = engine::sdl::TtfTextMetrics::open(world_->resources());
+    world_->setTextMetrics(metrics_.get());
     platform::AppServices::install(*world_, *store_, clock_, random_, options_).setStoreLink(&storeLink_);
     // Before any screen: the shared connection, then its supervisor, which opens the main menu.
     auto clientOptions = SocketIO::defaultOptions();

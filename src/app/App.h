@@ -2,6 +2,7 @@
 // One run of the app: the platform services, the scene and the backend that drives it.
 #include <memory>
 
+#include "engine/TextLayout.h"
 #include "engine/World.h"
 #include "platform/AppStoreLink.h"
 #include "platform/LaunchOptions.h"
@@ -41,6 +42,7 @@ private:
     platform::DefaultRandom random_;
     platform::SpawnLauncher launcher_;
     platform::AppStoreLink storeLink_{launcher_};
+    std::unique_ptr<engine::TextMetrics> metrics_;  // texts fit their boxes with or without a window
     std::unique_ptr<engine::World> world_;  // after the services: it goes first
     ScriptDriver* script_ = nullptr;         // owned by its node in the world
 };

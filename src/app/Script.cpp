@@ -46,7 +46,8 @@ constexpr KeyName kKeys[] = {
     {"Left", engine::Key::Left},   {"Right", engine::Key::Right}, {"Up", engine::Key::Up},
     {"Down", engine::Key::Down},   {"Space", engine::Key::Space}, {"1", engine::Key::Num1},
     {"2", engine::Key::Num2},      {"3", engine::Key::Num3},      {"4", engine::Key::Num4},
-    {"5", engine::Key::Num5},      {"L", engine::Key::L},
+    {"5", engine::Key::Num5},      {"L", engine::Key::L},         {"Backspace", engine::Key::Backspace},
+    {"Delete", engine::Key::Delete}, {"Home", engine::Key::Home},  {"End", engine::Key::End},
 };
 
 // Fills `c` from the words after the command; an error text when they do not fit.
@@ -84,7 +85,9 @@ std::string readArguments(std::string_view word, std::string_view rest, ScriptCo
                 c.key = k.key;
                 return "";
             }
-        return std::string(word) + " wants Escape, Enter, Tab, Left, Right, Up, Down, Space, 1 to 5 or L, got: " +
+        return std::string(word) +
+               " wants Escape, Enter, Tab, Left, Right, Up, Down, Space, Backspace, Delete, Home, End, 1 to 5 or L, "
+               "got: " +
                std::string(rest);
     }
     if (word == "release") {

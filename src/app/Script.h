@@ -9,14 +9,15 @@
 //   release               let the held pointer go where it is
 //   drag NAME NAME        press on the first, move onto the second, release
 //   type TEXT             the rest of the line, typed into the focused text field
-//   key KEY               press KEY: Escape, Enter, Tab, Left, Right, Up, Down, Space, 1..5, L
+//   key KEY               press KEY: Escape, Enter, Tab, Left, Right, Up, Down, Space, Backspace,
+//                         Delete, Home, End, 1..5, L
 //   keyup KEY             let KEY go
 //   wait SECONDS          real time
 //   frames N              N frames of the app, however long they take (steady under load)
 //   until NAME [SECONDS]  wait for the node to be shown (default 10 s)
 //   expect NAME TEXT      the node shows exactly TEXT (the rest of the line)
 //   shot FILE.png         the frame as drawn (needs the window)
-//   dump FILE             the visible scene as JSON
+//   dump FILE             the visible scene as JSON (texts with their drawn extent)
 //   quit
 #include <optional>
 #include <string>

@@ -46,6 +46,12 @@ void dumpInto(const Node& n, nlohmann::ordered_json& out) {
         j["text"] = n.text() ? nlohmann::ordered_json(n.text()->text()) : nlohmann::ordered_json(nullptr);
         j["position"] = {n.position().x, n.position().y};
         j["size"] = {n.worldRect().w, n.worldRect().h};
+        if (const engine::Text* t = n.text(); t && t->measured()) {
+            // What is drawn: the text once fitted to its box, and the extent of its lines.
+            if (t->drawnText() != t->text()) j["drawn"] = t->drawnText();
+            const engine::Vec2 s = n.worldScale();
+            j["textSize"] = {t->extent().x * std::fabs(s.x), t->extent().y * std::fabs(s.y)};
+        }
         if (const engine::Image* i = n.image()) j["image"] = {i->sheet, i->sprite};
         // A control's state as drawn (hovered, pressed, unavailable); absent while plain.
         if (!(n.look() == engine::Look{})) j["look"] = {n.look().shade, n.look().fade};
@@ -245,6 +251,7 @@ void ScriptDriver::expect(const ScriptCommand& c) {
 }
 
 void ScriptDriver::dump(const ScriptCommand& c) {
+    world().fitTexts();  // texts changed earlier in this frame are measured as they will be drawn
     std::ofstream out(c.text, std::ios::binary | std::ios::trunc);
     out << dumpScene(world().root()) << "\n";
     out.close();

@@ -61,8 +61,9 @@ private:
 };
 
 // The visible scene as JSON: every shown node in tree order with "name", "path", "visible",
-// "text" (null without one), "position" [x, y] and "size" [w, h] in design units; a hidden node is
-// listed with "visible": false and its subtree left out.
+// "text" (null without one), "position" [x, y] and "size" [w, h] in design units; a measured text
+// adds "textSize" [w, h] (its lines as laid out) and, when cut to fit, "drawn" (what shows); a
+// hidden node is listed with "visible": false and its subtree left out.
 std::string dumpScene(const engine::Node& root);
 
 // What a node shows: its own text, else the first shown text below it; "" when none.

@@ -54,6 +54,11 @@ void Text::setRichText(bool rich) {
   richText_ = rich;
   touch();
 }
+void Text::setFit(float minFontSize) {
+  if (minFontSize == minFontSize_) return;
+  minFontSize_ = minFontSize;
+  touch();
+}
 void Text::setSpriteSheet(std::string sheet) {
   if (sheet == spriteSheet_) return;
   spriteSheet_ = std::move(sheet);

@@ -25,6 +25,9 @@ struct Panel {
 };
 
 enum class HAlign { Left, Center, Right };
+
+// The smallest size a text fitted to its box is drawn at before it is cut (design units).
+inline constexpr float kSmallestFittedFont = 13.0f;
 enum class VAlign { Top, Middle, Bottom };
 
 // A text: UTF-8 with optional markup `<b>`...`</b>` (bold) and `<sprite=N>` (sprite N of
@@ -60,10 +63,36 @@ class Text {
   const std::string& spriteSheet() const { return spriteSheet_; }
   void setSpriteSheet(std::string sheet);
 
+  // Fit to the node's box: a text wider or taller than its box is drawn smaller, down to this
+  // size, and then cut with an ellipsis. 0 (the default): drawn as set, whatever its length. For
+  // every label that shows what a player or the server wrote.
+  float minFontSize() const { return minFontSize_; }
+  void setFit(float minFontSize = kSmallestFittedFont);
+
   std::uint64_t generation() const { return generation_; }
+
+  // What is drawn, once the world has fitted the text to its box (World::fitTexts); the text as
+  // set until then. extent() is the laid-out block in the node's units, (0,0) when not measured.
+  const std::string& drawnText() const { return fitted() ? fitted_.text : text_; }
+  float drawnFontSize() const { return fitted() ? fitted_.fontSize : fontSize_; }
+  Vec2 extent() const { return fitted() ? fitted_.extent : Vec2{}; }
+  bool measured() const { return fitted(); }
+
+  // The world's record of the last fit: what it was fitted for, and the result.
+  struct Fit {
+    std::uint64_t generation = 0;
+    Vec2 box;
+    float scale = 0.0f;
+    std::string text;
+    float fontSize = 0.0f;
+    Vec2 extent;
+  };
+  const Fit& fit() const { return fitted_; }
+  void setFitted(Fit fit) { fitted_ = std::move(fit); }  // leaves generation() as it is
 
  private:
   void touch();
+  bool fitted() const { return fitted_.generation == generation_; }
 
   std::string text_;
   float fontSize_ = 24.0f;
@@ -74,7 +103,9 @@ class Text {
   bool wrap_ = true;
   bool richText_ = true;
   std::string spriteSheet_;
+  float minFontSize_ = 0.0f;
   std::uint64_t generation_ = 0;
+  Fit fitted_;
 };
 
 // What a node shows: nothing, a picture, a filled rectangle or a text.

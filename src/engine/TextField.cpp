@@ -1,11 +1,17 @@
 #include "engine/TextField.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/TextLayout.h"
 #include "engine/Utf8.h"
 #include "engine/World.h"
 
 namespace tapete::engine {
 
 namespace {
+
+constexpr int kCaretRoom = 3;  // pixels kept free after the last character for the caret
 
 // One line: control characters (new lines, tabs ...) are not typed into the field.
 std::string clean(std::string_view input) {
@@ -71,7 +77,10 @@ void TextField::setCharacterLimit(std::size_t units) {
   if (limit_ > 0 && utf16Length(text_) > limit_) setText(text_);
 }
 
-void TextField::setCaret(std::size_t byteOffset) { caret_ = charStartAtOrBefore(text_, byteOffset); }
+void TextField::setCaret(std::size_t byteOffset) {
+  caret_ = charStartAtOrBefore(text_, byteOffset);
+  show();
+}
 
 bool TextField::focused() const { return world().focusedTextField() == this; }
 
@@ -123,10 +132,10 @@ void TextField::handleKey(Key key) {
         changed(true);
       }
       break;
-    case Key::Left: caret_ = prevCharStart(text_, caret_); break;
-    case Key::Right: caret_ = nextCharStart(text_, caret_); break;
-    case Key::Home: caret_ = 0; break;
-    case Key::End: caret_ = text_.size(); break;
+    case Key::Left: caret_ = prevCharStart(text_, caret_); show(); break;
+    case Key::Right: caret_ = nextCharStart(text_, caret_); show(); break;
+    case Key::Home: caret_ = 0; show(); break;
+    case Key::End: caret_ = text_.size(); show(); break;
     case Key::Enter:
       onSubmit.invoke(text_);
       blur();
@@ -153,8 +162,34 @@ void TextField::changed(bool notify) {
 
 void TextField::show() {
   if (Node* t = textNode_.get())
-    if (Text* text = t->text()) text->setText(text_);
+    if (Text* text = t->text()) text->setText(visiblePart(*t, *text));
   if (Node* p = placeholder_.get()) p->setActive(text_.empty());
+}
+
+// The part of the text that fits the text node with the caret in it: the window starts no later
+// than the caret, moves right just enough for the caret to show, and moves back left while the
+// rest of the text fits, so deleting at the end brings the hidden start back.
+std::string TextField::visiblePart(const Node& t, const Text& text) {
+  TextMetrics* m = world().textMetrics();
+  if (shownFrom_ > text_.size()) shownFrom_ = 0;
+  shownFrom_ = charStartAtOrBefore(text_, shownFrom_);
+  if (!m) {
+    shownFrom_ = 0;
+    return text_;
+  }
+  const float scale = world().scaleFactor() > 0 ? world().scaleFactor() : 1.0f;
+  const int px = std::max(1, static_cast<int>(std::lround(text.fontSize() * scale)));
+  const int room = static_cast<int>(std::floor(t.size().x * scale)) - kCaretRoom;
+  auto width = [&](std::size_t from, std::size_t to) {
+    return m->width(std::string_view(text_).substr(from, to - from), text.bold(), px);
+  };
+  if (caret_ < shownFrom_) shownFrom_ = caret_;
+  while (shownFrom_ < caret_ && width(shownFrom_, caret_) > room) shownFrom_ = nextCharStart(text_, shownFrom_);
+  while (shownFrom_ > 0 && width(prevCharStart(text_, shownFrom_), text_.size()) <= room)
+    shownFrom_ = prevCharStart(text_, shownFrom_);
+  std::size_t end = caret_;
+  while (end < text_.size() && width(shownFrom_, nextCharStart(text_, end)) <= room) end = nextCharStart(text_, end);
+  return text_.substr(shownFrom_, end - shownFrom_);
 }
 
 }  // namespace tapete::engine

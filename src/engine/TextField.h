@@ -15,7 +15,9 @@ namespace tapete::engine {
 // Backspace / Delete (one character), Left / Right (one character), Home / End, Enter (submit: ends
 // the edit and drops the focus). characterLimit counts 16-bit units; 0 = no limit; input that does
 // not fit is cut at a character boundary. The text is shown in a child node "Text" (made in awake,
-// markup off) and, while empty, the placeholder node if one is set.
+// markup off) and, while empty, the placeholder node if one is set. A text wider than that node
+// shows only the part that fits, scrolled so the caret is always in it (with the world's text
+// metrics; without them the whole text is shown).
 class TextField : public Behaviour, public PointerDownHandler {
  public:
   Signal<const std::string&> onValueChanged;
@@ -34,6 +36,8 @@ class TextField : public Behaviour, public PointerDownHandler {
 
   std::size_t caret() const { return caret_; }  // byte offset into text(), at a character start
   void setCaret(std::size_t byteOffset);
+  // Byte offset into text() of the first character shown (0 unless scrolled).
+  std::size_t shownFrom() const { return shownFrom_; }
 
   bool focused() const;
   void focus();
@@ -55,11 +59,13 @@ class TextField : public Behaviour, public PointerDownHandler {
   friend class World;
   void changed(bool notify);
   void show();
+  std::string visiblePart(const Node& textNode, const Text& text);
   void focusChanged(bool focused);
 
   std::string text_;
   std::size_t limit_ = 0;
   std::size_t caret_ = 0;
+  std::size_t shownFrom_ = 0;
   bool interactable_ = true;
   NodeRef textNode_;
   NodeRef placeholder_;

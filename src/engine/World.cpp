@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/RoutineSlot.h"
 #include "engine/TextField.h"
+#include "engine/TextLayout.h"
 #include "engine/Utf8.h"
 
 namespace tapete::engine {
@@ -295,7 +296,30 @@ void World::frame(double dt) {
   runUpdates();
   resumeRoutines();
   runDestroys();
+  fitTexts();
   inFrame_ = false;
+}
+
+void World::setTextMetrics(TextMetrics* metrics) {
+  textMetrics_ = metrics;
+  // Laid out again with the new measures.
+  fitTexts();
+}
+
+void World::fitTexts() {
+  if (textMetrics_) fitTexts(*root_, scaleFactor());
+}
+
+void World::fitTexts(Node& n, float scale) {
+  if (!n.activeSelf() || n.destroyPending_) return;
+  if (Text* t = n.text()) {
+    const Text::Fit& last = t->fit();
+    if (last.generation != t->generation() || !(last.box == n.size()) || last.scale != scale) {
+      FittedText f = fitText(*t, n.size(), scale, *textMetrics_);
+      t->setFitted({t->generation(), n.size(), scale, std::move(f.text), f.fontSize, f.extent});
+    }
+  }
+  for (std::size_t i = 0; i < n.childCount(); ++i) fitTexts(*n.child(i), scale);
 }
 
 void World::runStarts() {

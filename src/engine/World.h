@@ -19,6 +19,7 @@ namespace tapete::engine {
 
 class TextField;
 class Control;
+class TextMetrics;
 namespace detail {
 struct RoutineSlot;
 }
@@ -38,7 +39,8 @@ using TemplateBuilder = std::function<void(Node& root)>;
 //      deactivated or destroyed meanwhile is skipped;
 //   5. routines due are resumed, in the order they were started;
 //   6. destroys: every node destroyed this frame, and delayed destroys now due on the game clock,
-//      get their routines cancelled and onDestroy() called (subtree, parents first), then are freed.
+//      get their routines cancelled and onDestroy() called (subtree, parents first), then are freed;
+//   7. texts changed or resized are fitted to their boxes (fitTexts), when the world has metrics.
 // The backend then draws; drawing reads the tree and never changes it.
 class World {
  public:
@@ -90,6 +92,14 @@ class World {
   Resources& resources() { return resources_; }
   AudioSink& audio() { return *audio_; }
   void setAudioSink(AudioSink* sink);  // null = silence; not owned
+
+  // --- texts: the font measures texts are laid out with (not owned; null: texts are not fitted)
+  TextMetrics* textMetrics() const { return textMetrics_; }
+  void setTextMetrics(TextMetrics* metrics);
+  // Lays out every shown text whose text, box or scale changed since it was last laid out: a text
+  // with a fit floor is fitted to its box, the others measured. The frame does it last; a reader
+  // of the extents in the middle of a frame calls it first.
+  void fitTexts();
 
   // --- screen: size in pixels (default 1280 x 720) and pixels per design unit (letterboxed).
   int screenWidth() const { return screenWidth_; }
@@ -211,6 +221,7 @@ class World {
   void retire(detail::RoutineSlot& slot);
   void sweepRoutines();
   void collectUpdates(Node& n);
+  void fitTexts(Node& n, float scale);
 
   std::unique_ptr<Node> root_;
   NodeId lastNodeId_ = 0;
@@ -223,6 +234,7 @@ class World {
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool instantFlights_ = false;
+  TextMetrics* textMetrics_ = nullptr;
   bool keepScreenOn_ = false;
   std::vector<InputEvent> queue_;
   bool backKeyDown_ = false;

@@ -628,10 +628,11 @@ void SdlBackend::drawPanel(const Node& node, const Panel& plain) {
 void SdlBackend::drawText(const Node& node, const Text& text) {
     // Labels keep their colour (a lighter label on a light face would be lost): only the fade.
     const Color c = shaded(text.color(), {1.0f, look_.fade});
-    if (text.text().empty() || c.a == 0) return;
+    if (text.drawnText().empty() || c.a == 0) return;
     const Quad q = quadOf(node);
     const float scale = drawBox_.scale();
-    const int pixelSize = static_cast<int>(std::lround(text.fontSize() * std::fabs(node.worldScale().y) * scale));
+    const int pixelSize =
+        static_cast<int>(std::lround(text.drawnFontSize() * std::fabs(node.worldScale().y) * scale));
     if (pixelSize < 1) return;
     const PixelRect r = drawBox_.toPixels(q.cx - q.w * 0.5f, q.cy - q.h * 0.5f, q.w, q.h);
 
@@ -653,7 +654,7 @@ void SdlBackend::drawText(const Node& node, const Text& text) {
                              nodeBounds.w * 3 + pixelSize * 8, nodeBounds.h * 3 + pixelSize * 8};
         if (!visibleIn(grown, clip_)) return;
     }
-    const TextImage* img = texts_->get(text.text(), style);
+    const TextImage* img = texts_->get(text.drawnText(), style);
     if (!img) return;
     // Whole pixels at the text's own size: glyphs stay sharp.
     const float x = std::round(r.x + alignOffset(r.w - img->width, h));
@@ -726,7 +727,8 @@ void SdlBackend::drawCaret() {
     if (!font) return;
     const PixelRect r = drawBox_.toPixels(q.cx - q.w * 0.5f, q.cy - q.h * 0.5f, q.w, q.h);
     const std::string& shown = text->text();
-    const std::string prefix = shown.substr(0, std::min(field->caret(), shown.size()));
+    const std::size_t caret = field->caret() >= field->shownFrom() ? field->caret() - field->shownFrom() : 0;
+    const std::string prefix = shown.substr(0, std::min(caret, shown.size()));
     int prefixWidth = 0;
     int fullWidth = 0;
     TTF_SizeUTF8(font, prefix.c_str(), &prefixWidth, nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/TextLayout.h"
 #include "engine/TextMarkup.h"
 #include "engine/Log.h"
 
@@ -22,59 +23,6 @@ std::string cacheKey(const std::string& markup, const TextStyle& s) {
     key += static_cast<char>('0' + static_cast<int>(s.align));
     return key;
 }
-
-// One unbreakable piece of a line: a word, a run of spaces, or a sprite.
-struct Atom {
-    enum class Kind { Word, Space, Sprite, Newline } kind;
-    bool bold = false;
-    std::string text;
-    int sprite = -1;
-};
-
-std::vector<Atom> atomise(const std::vector<TextRun>& runs) {
-    std::vector<Atom> atoms;
-    for (const TextRun& run : runs) {
-        const bool bold = run.bold;
-        if (run.kind == TextRun::Kind::Sprite) {
-            atoms.push_back({Atom::Kind::Sprite, bold, {}, run.sprite});
-            continue;
-        }
-        const std::string& t = run.text;
-        size_t i = 0;
-        while (i < t.size()) {
-            if (t[i] == '\n') {
-                atoms.push_back({Atom::Kind::Newline, bold, {}, -1});
-                ++i;
-                continue;
-            }
-            if (t[i] == '\r') {
-                ++i;
-                continue;
-            }
-            const bool space = t[i] == ' ' || t[i] == '\t';
-            size_t j = i;
-            while (j < t.size() && t[j] != '\n' && t[j] != '\r' &&
-                   ((t[j] == ' ' || t[j] == '\t') == space)) {
-                ++j;
-            }
-            std::string piece = t.substr(i, j - i);
-            if (space) std::replace(piece.begin(), piece.end(), '\t', ' ');
-            atoms.push_back({space ? Atom::Kind::Space : Atom::Kind::Word, bold, std::move(piece), -1});
-            i = j;
-        }
-    }
-    return atoms;
-}
-
-struct Placed {
-    const Atom* atom;
-    int x;
-    int width;
-};
-
-struct Line {
-    std::vector<Placed> items;
-};
 
 }  // namespace
 
@@ -125,60 +73,18 @@ bool TextCache::rasterise(const std::string& markup, const TextStyle& style, Tex
     if (!bold) bold = regular;
     ++rasterisations_;
 
-    const std::vector<Atom> atoms = atomise(parseMarkup(markup, style.bold, style.richText));
+    std::vector<TextAtom> atoms = atomiseText(parseMarkup(markup, style.bold, style.richText));
     const int fontHeight = std::max(TTF_FontHeight(regular), TTF_FontHeight(bold));
     const int lineSkip = std::max({TTF_FontLineSkip(regular), TTF_FontLineSkip(bold), fontHeight});
     const int ascent = std::max(TTF_FontAscent(regular), TTF_FontAscent(bold));
     const int spriteSize = fontHeight;
 
-    auto measure = [&](const Atom& a) {
-        if (a.kind == Atom::Kind::Sprite) return spriteSize;
+    const std::vector<TextLine> lines = breakLines(atoms, style.wrapWidth, [&](const TextAtom& a) {
+        if (a.kind == TextAtom::Kind::Sprite) return spriteSize;
         int w = 0;
         TTF_SizeUTF8(a.bold ? bold : regular, a.text.c_str(), &w, nullptr);
         return w;
-    };
-
-    // Greedy line breaking: spaces at a wrap point are dropped, words never split.
-    std::vector<Line> lines(1);
-    int x = 0;
-    bool afterWrap = false;
-    std::vector<Placed> pendingSpaces;
-    int pendingWidth = 0;
-    for (const Atom& atom : atoms) {
-        if (atom.kind == Atom::Kind::Newline) {
-            lines.emplace_back();
-            x = 0;
-            afterWrap = false;
-            pendingSpaces.clear();
-            pendingWidth = 0;
-            continue;
-        }
-        const int w = measure(atom);
-        if (atom.kind == Atom::Kind::Space) {
-            if (afterWrap && lines.back().items.empty()) continue;
-            pendingSpaces.push_back({&atom, 0, w});
-            pendingWidth += w;
-            continue;
-        }
-        Line* line = &lines.back();
-        if (style.wrapWidth > 0 && !line->items.empty() && x + pendingWidth + w > style.wrapWidth) {
-            lines.emplace_back();
-            line = &lines.back();
-            x = 0;
-            afterWrap = true;
-            pendingSpaces.clear();
-            pendingWidth = 0;
-        }
-        for (Placed& s : pendingSpaces) {
-            s.x = x;
-            x += s.width;
-            line->items.push_back(s);
-        }
-        pendingSpaces.clear();
-        pendingWidth = 0;
-        line->items.push_back({&atom, x, w});
-        x += w;
-    }
+    });
 
     // Neighbouring pieces of one weight are rasterised as one string, keeping their kerning; the
     // rendered widths (not the per-word estimates used for breaking) place the pieces.
@@ -192,25 +98,25 @@ bool TextCache::rasterise(const std::string& markup, const TextStyle& style, Tex
     std::vector<std::vector<Segment>> segments(lines.size());
     std::vector<int> lineWidths(lines.size(), 0);
     for (size_t li = 0; li < lines.size(); ++li) {
-        const Line& line = lines[li];
+        const TextLine& line = lines[li];
         int x = 0;
         size_t i = 0;
-        while (i < line.items.size()) {
-            const Placed& first = line.items[i];
-            if (first.atom->kind == Atom::Kind::Sprite) {
-                segments[li].push_back({nullptr, first.atom->sprite, x, 0});
+        while (i < line.size()) {
+            const TextAtom& first = atoms[line[i].atom];
+            if (first.kind == TextAtom::Kind::Sprite) {
+                segments[li].push_back({nullptr, first.sprite, x, 0});
                 x += spriteSize;
                 ++i;
                 continue;
             }
             std::string text;
             size_t j = i;
-            while (j < line.items.size() && line.items[j].atom->kind != Atom::Kind::Sprite &&
-                   line.items[j].atom->bold == first.atom->bold) {
-                text += line.items[j].atom->text;
+            while (j < line.size() && atoms[line[j].atom].kind != TextAtom::Kind::Sprite &&
+                   atoms[line[j].atom].bold == first.bold) {
+                text += atoms[line[j].atom].text;
                 ++j;
             }
-            TTF_Font* font = first.atom->bold ? bold : regular;
+            TTF_Font* font = first.bold ? bold : regular;
             if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), colour)) {
                 segments[li].push_back({glyphs, -1, x, ascent - TTF_FontAscent(font)});
                 x += glyphs->w;
