@@ -169,14 +169,15 @@ void ControllerAsientos::Dibujar(int mesa, const GameOnLine::MesaLobby& t, const
         } else {
             ponerTexto(asiento->child(0), j.name);
             if (j.name != nick) color = s % 2 == 1 ? miazul : mirojo;
+            platform::logDetail(j.name);
         }
         if (engine::Panel* fondo = asiento->panel()) fondo->color = color;
     }
 }
 
 void ControllerAsientos::Sentarse(int mesa, int asiento) {
-    logLine("Sentarse Mesa: " + std::to_string(mesa));
-    logLine("Sentarse Asiento: " + std::to_string(asiento));
+    platform::logDetail("Sentarse Mesa: " + std::to_string(mesa));
+    platform::logDetail("Sentarse Asiento: " + std::to_string(asiento));
     if (!asientos || mesa < 1 || mesa > kMesas || asiento < 0 || asiento > 3) return;
     // The table would wait for a server that is not there.
     if (!IndicadorConexion::enLinea(world())) {

@@ -228,13 +228,13 @@ void CameraMain::CambiarSegundoPlano(bool pause) {
         if (pausado_) return;
         // Handed to the connection even while it is still connecting: it goes out on open.
         if (s) s->emit("EntrarSegundoPlano");
-        logLine("EntrarSegundoPlano");
+        platform::logDetail("EntrarSegundoPlano");
         pausado_ = true;
     } else {
         if (!s || !pausado_) return;
         // A connection lost while away is made again: the server has no pause of it to end.
         if (!reconectar_) s->emit("SalirSegundoPlano");
-        logLine("SalirSegundoPlano");
+        platform::logDetail("SalirSegundoPlano");
         pausado_ = false;
     }
 }

@@ -51,6 +51,7 @@ bool displayAvailable() {
 App::App(platform::LaunchOptions options) : options_(std::move(options)) {
     if (options_.localTime)
         clock_.shift(platform::calendarSeconds(*options_.localTime) - platform::calendarSeconds(clock_.localNow()));
+    platform::setVerbose(options_.verbose);
     store_ = platform::SqliteSettingsStore::open(options_.dataDir);
     world_ = std::make_unique<engine::World>();
     world_->clock().setSpeed(options_.speed);

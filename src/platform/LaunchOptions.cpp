@@ -101,6 +101,7 @@ std::string launchUsage(std::string_view program) {
            "  --size WxH                window size (default 1280x720; headless: the screen size)\n"
            "  --local-time STAMP        the device's local time at start, yyyyMMddHHmmss (tests);\n"
            "                            it runs on from there\n"
+           "  --verbose                 also log the lines of normal play (seats taken, background)\n"
            "  --help                    this text\n";
 }
 
@@ -135,8 +136,9 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& args) {
             r.help = true;
             return r;
         }
-        if (name == "--headless" || name == "--autoplay") {
-            if (!flag(name == "--headless" ? o.headless : o.autoplay)) return fail(name + " takes no value");
+        if (name == "--headless" || name == "--autoplay" || name == "--verbose") {
+            bool& target = name == "--headless" ? o.headless : name == "--autoplay" ? o.autoplay : o.verbose;
+            if (!flag(target)) return fail(name + " takes no value");
             continue;
         }
         const bool known = name == "--server" || name == "--data-dir" || name == "--speed" || name == "--start" ||

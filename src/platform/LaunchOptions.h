@@ -27,6 +27,7 @@ struct LaunchOptions {
     bool headless = false;                        // --headless
     double speed = 1.0;                           // --speed X: game seconds per real second
     bool autoplay = false;                        // --autoplay
+    bool verbose = false;                         // --verbose: the lines of normal play too
     StartTarget start;                            // --start bots | table:M-<n>:<seat>
     std::optional<long> matches;                  // --matches N
     std::optional<long> frames;                   // --frames N

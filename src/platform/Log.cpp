@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace tapete::platform {
@@ -12,7 +13,15 @@ LogSink& currentSink() {
     static LogSink sink;
     return sink;
 }
+std::atomic<bool> verbose{false};
+std::atomic<int> captures{0};
 }  // namespace
+
+void setVerbose(bool on) { verbose.store(on); }
+
+void logDetail(std::string_view line) {
+    if (verbose.load() || captures.load() > 0) logLine(line);
+}
 
 void logLine(std::string_view line) {
     std::lock_guard lock(sinkMutex());
@@ -33,13 +42,17 @@ LogSink setLogSink(LogSink sink) {
 }
 
 LogCapture::LogCapture() {
+    ++captures;
     previous_ = setLogSink([this](std::string_view line) {
         std::lock_guard lock(mutex_);
         lines_.emplace_back(line);
     });
 }
 
-LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    setLogSink(std::move(previous_));
+    --captures;
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(mutex_);

@@ -36,9 +36,10 @@ TEST(LaunchOptions, DefaultsWithoutArguments) {
 
 TEST(LaunchOptions, EveryOptionIsKept) {
     auto r = parse({"--server", "ws://localhost:4123", "--data-dir=/tmp/x", "--headless", "--speed", "8.5",
-                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl", "--script", "menu.txt", "--size", "640x360", "--local-time", "20250314035930"});
+                    "--autoplay", "--start", "table:M-7:2", "--matches", "3", "--frames=120", "--trace", "t.jsonl", "--script", "menu.txt", "--size", "640x360", "--local-time", "20250314035930", "--verbose"});
     ASSERT_TRUE(r.options) << r.error;
     const auto& o = *r.options;
+    EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.server, "ws://localhost:4123");
     EXPECT_EQ(o.serverHost, "localhost");
     EXPECT_EQ(o.serverPort, 4123);
