@@ -1,5 +1,5 @@
 #pragma once
-// Names of the identity and table keys in the settings store.
+// Names of the identity, table and player's settings keys in the settings store.
 #include <string_view>
 
 namespace tapete::storedkey {
@@ -15,5 +15,7 @@ inline constexpr std::string_view Asiento = "Asiento";
 inline constexpr std::string_view HoraConexion = "HoraConexion";
 // How the offline table's computer players play: "libro" (shown as "Normal") or "experto".
 inline constexpr std::string_view NivelBots = "NivelBots";
+// Settings the player changes (integers; absent = the default).
+inline constexpr std::string_view MostrarJugables = "MostrarJugables";  // 1 (default): dim refused cards
 
 }  // namespace tapete::storedkey

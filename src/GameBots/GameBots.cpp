@@ -642,6 +642,10 @@ bool GameBots::PuedoJugarCarta() const {
     return myhand && juego_ && juego_->DecisionDe(yo.myposicion) == Juego::Decision::carta;
 }
 
+std::vector<Reglas::Carta> GameBots::CartasPosibles() const {
+    return juego_ ? juego_->CartasPosibles(yo.myposicion) : std::vector<Reglas::Carta>{};
+}
+
 // ---------------------------------------------------------------- the screen template
 
 void registerGameBotsTemplate(engine::World& world) {

@@ -129,6 +129,7 @@ public:
     void EndMoveCard() override;
     // myhand is also up while the local player bids; a card waits for the game's card turn.
     bool PuedoJugarCarta() const override;
+    std::vector<Reglas::Carta> CartasPosibles() const override;
 
     // --- answers of the computer players
     void FIFOCartaMandadaCliente(const CartaEchada& carta) override;

@@ -118,6 +118,7 @@ public:
     void AbandonarMesa() override;
     void EndMoveCard() override;
     bool PuedoJugarCarta() const override { return myhand && !PanelApuestaAbierto(); }
+    std::vector<Reglas::Carta> CartasPosibles() const override { return juego_.CartasPosibles(); }
 
     bool EcharCartaForzada(CustomImageCard& c);
     bool ComprobarCante(Reglas::Palo palo) const;

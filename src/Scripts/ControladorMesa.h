@@ -6,6 +6,9 @@
 // (VistaMesa::SetControlador), so two tables in one world never reach each other's controller.
 #include <deque>
 #include <utility>
+#include <vector>
+
+#include "Reglas/Carta.h"
 
 namespace tapete {
 
@@ -38,6 +41,9 @@ public:
     virtual bool IsMyHand() const = 0;
     // The local player may play a card now: its card turn, not its turn to bid.
     virtual bool PuedoJugarCarta() const = 0;
+    // While PuedoJugarCarta: the cards of the local hand the acceptance rule takes now, from the
+    // game the controller keeps (the same rule that refuses a card dropped on the table).
+    virtual std::vector<Reglas::Carta> CartasPosibles() const = 0;
 };
 
 // The state both table controllers keep alike for the pieces: a queued event being shown, the

@@ -15,6 +15,7 @@
 #include "Scripts/AsientosMesa.h"
 #include "Scripts/CanvasTapete.h"
 #include "Scripts/ColoresMesa.h"
+#include "CanvasMain/StoredKeys.h"
 #include "Scripts/ControladorMesa.h"
 #include "Scripts/TiempoDeVida.h"
 #include "Scripts/PiezasMesa.h"
@@ -23,6 +24,7 @@
 #include "engine/Bar.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "platform/AppServices.h"
 
 namespace tapete {
 
@@ -481,6 +483,8 @@ void VistaMesa::MostrarCantesPosibles(bool posibles) {
 namespace {
 // The other cards of the hand while one is picked, and the last trick over the table.
 constexpr engine::Look kNoElegida{0.6f, 1.0f};
+// A card the rules refuse at this turn: darker still, and a little see-through.
+constexpr engine::Look kRechazada{0.42f, 0.8f};
 constexpr engine::Look kUltimaBazaLook{1.0f, 0.7f};
 
 std::vector<Node*> cartasEn(Node* area) {
@@ -561,7 +565,32 @@ void VistaMesa::ElegirCarta(int lugar) {
 
 void VistaMesa::marcarElegida() {
     Node* elegida = elegida_.get();
-    for (Node* c : cartasEn(canvasplayer(0))) c->setLook(elegida && c != elegida ? kNoElegida : engine::Look{});
+    for (Node* c : cartasEn(canvasplayer(0))) {
+        engine::Look look = elegida && c != elegida ? kNoElegida : engine::Look{};
+        if (rechazada(*c)) look = kRechazada;
+        c->setLook(look);
+    }
+}
+
+bool VistaMesa::rechazada(const Node& carta) const {
+    if (!posibles_) return false;
+    const auto* cara = carta.getBehaviour<CustomImageCard>();
+    const auto c = cara && cara->mia ? Reglas::CartaDeNombres(cara->palo, cara->figura) : std::nullopt;
+    return c && std::find(posibles_->begin(), posibles_->end(), *c) == posibles_->end();
+}
+
+bool VistaMesa::CartaAtenuada(const Node& carta) const { return carta.look() == kRechazada; }
+
+// The marks follow the game: asked of the controller every frame, applied when they change.
+void VistaMesa::update() {
+    std::optional<std::vector<Reglas::Carta>> posibles;
+    ControladorMesa* c = controlador();
+    auto* servicios = platform::AppServices::find(world());
+    const bool mostrar = !servicios || servicios->store().getInt(storedkey::MostrarJugables, 1) != 0;
+    if (c && mostrar && c->PuedoJugarCarta()) posibles = c->CartasPosibles();
+    if (posibles == posibles_) return;
+    posibles_ = std::move(posibles);
+    marcarElegida();
 }
 
 void VistaMesa::JugarCartaElegida() {

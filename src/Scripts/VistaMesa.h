@@ -202,6 +202,10 @@ public:
     // --- keyboard: keys 1-5 pick the card in that place of the local hand (the rest dim), Enter
     // plays it through the drop area over the trick area, as a drag onto it does.
     void ElegirCarta(int lugar);  // 0-based; a place with no card picks nothing
+    // --- the cards the rules refuse: at the local player's card turn, drawn dimmed (the
+    // controller's CartasPosibles), unless the player turned it off (storedkey::MostrarJugables).
+    bool CartaAtenuada(const engine::Node& carta) const;
+    void update() override;
     engine::Node* cartaElegida() const { return elegida_.get(); }
     void JugarCartaElegida();
 
@@ -284,6 +288,7 @@ private:
     void tecla(engine::Key k);
     void pulsado(engine::Vec2 p);
     void marcarElegida();
+    bool rechazada(const engine::Node& carta) const;
     void pintarUltimaBaza();
     void equipar(Card& carta) const;
     void vaciar(engine::Node* area) const;
@@ -307,6 +312,7 @@ private:
     std::vector<PasoMesa> pasos_;
     bool verPorTecla_ = false;
     bool verPorPila_ = false;
+    std::optional<std::vector<Reglas::Carta>> posibles_;  // at the local card turn, when shown
     engine::Subscription teclas_, sueltas_, pulsaciones_, liberaciones_;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Card/Card.h"
+#include "Reglas/Baraja.h"
 #include "Card/CustomImageCard.h"
 #include "Scripts/ControladorMesa.h"
 #include "Scripts/VistaMesa.h"
@@ -50,6 +51,13 @@ public:
     bool IsCartaVolando() const override { return cartavolando; }
     bool IsMyHand() const override { return myhand; }
     bool PuedoJugarCarta() const override { return myhand && !apostando; }
+    std::vector<Reglas::Carta> CartasPosibles() const override { return posibles; }
+    std::vector<Reglas::Carta> posibles = todas();  // every card: none is drawn dimmed
+
+    static std::vector<Reglas::Carta> todas() {
+        const Reglas::Baraja b = Reglas::BarajaOrdenada();
+        return {b.begin(), b.end()};
+    }
 };
 
 class MesaPrueba : public ::testing::Test {

@@ -38,6 +38,11 @@ public:
     bool IsCartaVolando() const override { return false; }
     bool IsMyHand() const override { return true; }
     bool PuedoJugarCarta() const override { return true; }
+    // Every card may be played: nothing is drawn dimmed.
+    std::vector<Reglas::Carta> CartasPosibles() const override {
+        const Reglas::Baraja b = Reglas::BarajaOrdenada();
+        return {b.begin(), b.end()};
+    }
 };
 
 }  // namespace
