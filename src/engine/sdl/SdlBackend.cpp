@@ -263,11 +263,65 @@ void SdlBackend::step(double dt) {
         else SDL_EnableScreenSaver();
         screenKeptOn_ = keepOn;
     }
+    // A still scene costs no drawing: the window keeps the last frame presented.
+    const std::uint64_t shown = sceneSignature();
+    if (shown == presented_ && !redraw_) return;
     draw();
     present();
+    presented_ = shown;
+    redraw_ = false;
 }
 
 void SdlBackend::present() { SDL_RenderPresent(renderer_); }
+
+// Everything a frame's pixels depend on, hashed: the tree as drawing reads it, the output size,
+// the keyboard focus and the caret's blink. Equal signatures draw equal frames.
+std::uint64_t SdlBackend::sceneSignature() const {
+    Signature sig;
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    sig.add(ow);
+    sig.add(oh);
+    sig.add(drawBox_.scale());
+    auto walk = [&](auto& self, const Node& n) -> void {
+        sig.add(n.id());
+        sig.add(n.activeSelf());
+        if (!n.activeSelf()) return;
+        const Quad q = quadOf(n);
+        for (float v : {q.cx, q.cy, q.w, q.h, q.angle}) sig.add(v);
+        sig.add(q.flipX);
+        sig.add(q.flipY);
+        sig.add(n.clipChildren());
+        sig.add(n.cacheDrawing());
+        sig.add(n.look().shade);
+        sig.add(n.look().fade);
+        sig.add(n.graphic().index());
+        if (const Image* i = n.image()) {
+            sig.add(i->sheet);
+            sig.add(i->sprite);
+            sig.add(i->color);
+            sig.add(i->preserveAspect);
+        } else if (const Panel* p = n.panel()) {
+            sig.add(p->color);
+        } else if (const Text* t = n.text()) {
+            sig.add(t->generation());
+            sig.add(t->drawnFontSize());
+            sig.add(t->drawnText());
+        }
+        sig.add(n.childCount());
+        for (std::size_t i = 0; i < n.childCount(); ++i) self(self, *n.child(i));
+    };
+    walk(walk, world_.root());
+    const Control* focus = world_.focusedControl();
+    sig.add(focus ? focus->node().id() : NodeId{});
+    if (const TextField* field = world_.focusedTextField()) {
+        sig.add(field->node().id());
+        sig.add(field->caret());
+        sig.add(std::fmod(world_.clock().realtimeSinceStartup(), 1.0) < 0.5);
+    }
+    return sig.h;
+}
 
 // ---------------------------------------------------------------- input
 
@@ -292,7 +346,13 @@ void SdlBackend::translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: updateSize(); break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    updateSize();
+                    redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED: redraw_ = true; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(true); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(false); break;
                 default: break;
@@ -300,7 +360,10 @@ void SdlBackend::translate(const SDL_Event& e) {
             break;
         // The renderer lost what was drawn into textures: cached pictures are drawn again.
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: dropCaches(); break;
+        case SDL_RENDER_DEVICE_RESET:
+            dropCaches();
+            redraw_ = true;
+            break;
         case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
         case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
 

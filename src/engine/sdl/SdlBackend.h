@@ -55,8 +55,11 @@ public:
     // Frames until the world asks to quit (window closed, requestQuit) or maxFrames; returns 0.
     int run(const RunOptions& options) override;
 
-    // One frame with the given dt: SDL events to the world, world.frame(dt), draw, present.
+    // One frame with the given dt: SDL events to the world, world.frame(dt), then draw and present
+    // when the scene changed since the last frame presented (or the window needs its pixels).
     void step(double dt);
+    // A hash of everything the next frame's pixels depend on.
+    std::uint64_t sceneSignature() const;
     // SDL events turned into world events (queued for the next frame); window size changes applied.
     void pumpEvents();
     // Draws the tree into the back buffer without presenting it (read it back with capture()).
@@ -119,6 +122,8 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     long framesDrawn_ = 0;
+    std::uint64_t presented_ = 0;  // sceneSignature() of the frame last presented
+    bool redraw_ = true;           // the window lost its pixels or changed size
     SDL_Rect clip_{};  // pixels drawing is clipped to, for skipping what cannot show
 
     // A cached subtree's picture: the whole output's size, drawn at the subtree's own place.

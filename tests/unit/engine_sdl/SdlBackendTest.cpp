@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -565,12 +567,53 @@ TEST_F(SdlWindow, TypedTextReachesTheFocusedField) {
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+// Frames of a still scene present nothing; any change the drawing reads presents once more.
+TEST_F(SdlWindow, OnlyAChangedSceneIsDrawnAgain) {
+    Node& panel = place("Panel", {100, 100, 200, 100});
+    panel.setPanel({10, 200, 30, 255});
+    Node& label = place("Texto", {100, 300, 300, 40});
+    label.setText("Hola", 24, kWhite);
+    // The window's own events (shown, exposed) may ask for its pixels once or twice at first.
+    auto quieto = [&] {
+        for (int i = 0, sin = 0; i < 300 && sin < 10; ++i) {
+            const long antes = backend->framesDrawn();
+            backend->step(1.0 / 60);
+            sin = backend->framesDrawn() == antes ? sin + 1 : 0;
+        }
+    };
+    quieto();
+    const long still = backend->framesDrawn();
+    for (int i = 0; i < 20; ++i) backend->step(1.0 / 60);
+    EXPECT_LE(backend->framesDrawn(), still + 1) << "a still scene is not drawn again";
+
+    struct Cambio {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Cambio cambios[] = {
+        {"moved", [&] { panel.setPosition(panel.position() + Vec2{4, 0}); }},
+        {"recoloured", [&] { panel.setPanel({200, 10, 30, 255}); }},
+        {"new text", [&] { label.text()->setText("Adiós"); }},
+        {"hidden", [&] { label.setActive(false); }},
+        {"dimmed", [&] { panel.setLook({0.5f, 1.0f}); }},
+    };
+    for (const Cambio& c : cambios) {
+        quieto();
+        const long before = backend->framesDrawn();
+        c.apply();
+        backend->step(1.0 / 60);
+        EXPECT_EQ(backend->framesDrawn(), before + 1) << c.what;
+        for (int i = 0; i < 10; ++i) backend->step(1.0 / 60);
+        EXPECT_LE(backend->framesDrawn(), before + 2) << c.what << ", then still";
+    }
+}
+
 TEST_F(SdlWindow, RunStopsAfterMaxFramesAtSixtyPerSecond) {
     const Uint64 start = SDL_GetTicks64();
     EXPECT_EQ(backend->run({.maxFrames = 30}), 0);
     const Uint64 elapsed = SDL_GetTicks64() - start;
     EXPECT_EQ(world.clock().frameCount(), 30);
-    EXPECT_EQ(backend->framesDrawn(), 30);
+    EXPECT_LT(backend->framesDrawn(), 10) << "a still scene is drawn once (and again when the window is exposed)";
     // Paced, not free-running: 30 frames at 60 Hz take about half a second.
     EXPECT_GE(elapsed, 400u);
 }
