@@ -95,6 +95,29 @@ struct Signature {
     }
 };
 
+// What drawing reads of one shown node (not its children), into a signature.
+void addDrawn(Signature& sig, const Node& n, const Quad& q) {
+    for (float v : {q.cx, q.cy, q.w, q.h, q.angle}) sig.add(v);
+    sig.add(q.flipX);
+    sig.add(q.flipY);
+    sig.add(n.clipChildren());
+    sig.add(n.look().shade);
+    sig.add(n.look().fade);
+    sig.add(n.graphic().index());
+    if (const Image* i = n.image()) {
+        sig.add(i->sheet);
+        sig.add(i->sprite);
+        sig.add(i->color);
+        sig.add(i->preserveAspect);
+    } else if (const Panel* p = n.panel()) {
+        sig.add(p->color);
+    } else if (const Text* t = n.text()) {
+        sig.add(t->generation());
+        sig.add(t->drawnFontSize());
+        sig.add(t->drawnText());
+    }
+}
+
 // The pixels a filled rectangle covers: those whose centres lie inside it. A centre on an edge
 // counts as the screen's rasteriser counts it (left edge in, right out; bottom in, top out, as GL
 // sees the window upside down). Panels are drawn on these whole pixels, so a panel covers the
@@ -288,27 +311,8 @@ std::uint64_t SdlBackend::sceneSignature() const {
         sig.add(n.id());
         sig.add(n.activeSelf());
         if (!n.activeSelf()) return;
-        const Quad q = quadOf(n);
-        for (float v : {q.cx, q.cy, q.w, q.h, q.angle}) sig.add(v);
-        sig.add(q.flipX);
-        sig.add(q.flipY);
-        sig.add(n.clipChildren());
+        addDrawn(sig, n, quadOf(n));
         sig.add(n.cacheDrawing());
-        sig.add(n.look().shade);
-        sig.add(n.look().fade);
-        sig.add(n.graphic().index());
-        if (const Image* i = n.image()) {
-            sig.add(i->sheet);
-            sig.add(i->sprite);
-            sig.add(i->color);
-            sig.add(i->preserveAspect);
-        } else if (const Panel* p = n.panel()) {
-            sig.add(p->color);
-        } else if (const Text* t = n.text()) {
-            sig.add(t->generation());
-            sig.add(t->drawnFontSize());
-            sig.add(t->drawnText());
-        }
         sig.add(n.childCount());
         for (std::size_t i = 0; i < n.childCount(); ++i) self(self, *n.child(i));
     };
@@ -516,24 +520,8 @@ void SdlBackend::drawCached(const Node& node, const SDL_Rect& clip) {
         sig.add(n.activeSelf());
         if (!n.activeSelf()) return;
         const Quad q = quadOf(n);
-        for (float v : {q.cx, q.cy, q.w, q.h, q.angle}) sig.add(v);
-        sig.add(q.flipX);
-        sig.add(q.flipY);
-        sig.add(n.clipChildren());
-        sig.add(n.look().shade);
-        sig.add(n.look().fade);
-        sig.add(n.graphic().index());
-        if (const Image* i = n.image()) {
-            sig.add(i->sheet);
-            sig.add(i->sprite);
-            sig.add(i->color);
-            sig.add(i->preserveAspect);
-        } else if (const Panel* p = n.panel()) {
-            sig.add(p->color);
-        } else if (const Text* t = n.text()) {
-            sig.add(t->generation());
-            hasText = true;  // a text may overflow its rect
-        }
+        addDrawn(sig, n, q);
+        if (n.text()) hasText = true;  // a text may overflow its rect
         if (n.hasGraphic()) {
             const PixelRect r = drawBox_.toPixels(q.cx - q.w * 0.5f, q.cy - q.h * 0.5f, q.w, q.h);
             bounds = unite(bounds, boundsOf({r.x, r.y, r.w, r.h}, q.angle));
