@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -84,6 +85,11 @@ public:
 
 class SdlWindow : public ::testing::Test {
 protected:
+    void TearDown() override {
+        std::error_code ignored;
+        if (!png_.empty()) std::filesystem::remove(png_, ignored);
+    }
+
     void SetUp() override {
         world.resources().setRoot(TAPETE_TEST_ASSETS);
         addFixtureSheet();
@@ -105,7 +111,11 @@ protected:
 
     // Two flat sprites (0 cyan, 1 magenta) standing in for the emoji, so a test knows the colours.
     void addFixtureSheet() {
-        const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "engine_sdl_flat.png";
+        // One file per process: ctest runs these tests side by side, and a sheet rewritten
+        // while another test loads it comes out without its sprites.
+        png_ = std::filesystem::path(::testing::TempDir()) /
+               ("engine_sdl_flat_" + std::to_string(::getpid()) + ".png");
+        const std::filesystem::path& png = png_;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(s, nullptr);
         SDL_Rect left{0, 0, 32, 32};
@@ -151,6 +161,7 @@ protected:
 
     World world;
     std::unique_ptr<SdlBackend> backend;
+    std::filesystem::path png_;
 };
 
 TEST_F(SdlWindow, DrawsCardsTextsAndInlineSpritesWhereTheyBelong) {
