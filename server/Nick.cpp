@@ -1,5 +1,7 @@
 #include "Nick.h"
 
+#include "platform/LogGuard.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -10,20 +12,7 @@ namespace tapete::server {
 namespace {
 
 // One UTF-8 character at `i`: its code point and length; length 0 when invalid.
-std::pair<char32_t, std::size_t> Caracter(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return {0, 0};
-  char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c >> 6) != 2) return {0, 0};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t minimo[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < minimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-  return {cp, n};
-}
+std::pair<char32_t, std::size_t> Caracter(std::string_view s, std::size_t i) { return platform::decodeUtf8(s, i); }
 
 bool Espacio(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000; }
 bool Control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }

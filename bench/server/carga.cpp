@@ -397,14 +397,18 @@ void CargaPartidas(const std::string& servidor, int mesas, int segundos, int vig
 
 // ---------------------------------------------------------------- idle connections
 
+// A server for loads of many connections from this one address; false when it did not start.
+bool ArrancarParaConexiones(Proceso& s, const std::string& servidor, const std::string& db) {
+  BorrarDb(db);
+  if (s.Arrancar({servidor, "--port", "0", "--db", db, "--max-per-address", "100000"}, "listening on ")) return true;
+  std::cerr << "tapete-server did not start\n";
+  return false;
+}
+
 void CargaOciosas(const std::string& servidor, int conexiones, int segundos) {
   const std::string db = TempDb();
-  BorrarDb(db);
   Proceso s;
-  if (!s.Arrancar({servidor, "--port", "0", "--db", db, "--max-per-address", "100000"}, "listening on ")) {
-    std::cerr << "tapete-server did not start\n";
-    return;
-  }
+  if (!ArrancarParaConexiones(s, servidor, db)) return;
   const double rssVacio = s.Rss();
   boost::asio::io_context ioc(1);
   std::vector<std::shared_ptr<ConexionCarga>> cs;
@@ -435,12 +439,8 @@ void CargaOciosas(const std::string& servidor, int conexiones, int segundos) {
 
 void CargaMediasTramas(const std::string& servidor, int conexiones, int enviados) {
   const std::string db = TempDb();
-  BorrarDb(db);
   Proceso s;
-  if (!s.Arrancar({servidor, "--port", "0", "--db", db, "--max-per-address", "100000"}, "listening on ")) {
-    std::cerr << "tapete-server did not start\n";
-    return;
-  }
+  if (!ArrancarParaConexiones(s, servidor, db)) return;
   const double rssVacio = s.Rss();
   std::vector<std::unique_ptr<rawtcp::Peer>> pares;
   int fallidas = 0;

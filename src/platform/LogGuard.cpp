@@ -7,8 +7,16 @@
 namespace tapete::platform {
 namespace {
 
-// One UTF-8 character at `i`: its code point and length; length 0 when invalid.
-std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
+// Characters that change how a line reads without showing themselves.
+bool hidden(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+}  // namespace
+
+std::pair<char32_t, std::size_t> decodeUtf8(std::string_view s, std::size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
   const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
   if (n == 0 || i + n > s.size()) return {0, 0};
@@ -23,15 +31,6 @@ std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
   return {cp, n};
 }
 
-// Characters that change how a line reads without showing themselves.
-bool hidden(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB);
-}
-
-}  // namespace
-
 std::string forLog(std::string_view text, std::size_t max) {
   std::string out = "\"";
   std::size_t shown = 0;
@@ -42,7 +41,7 @@ std::string forLog(std::string_view text, std::size_t max) {
       break;
     }
     ++shown;
-    auto [cp, n] = decode(text, i);
+    auto [cp, n] = decodeUtf8(text, i);
     if (n == 0) {
       std::snprintf(esc, sizeof esc, "\\x%02X", static_cast<unsigned char>(text[i]));
       out += esc;

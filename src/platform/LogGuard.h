@@ -7,8 +7,13 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tapete::platform {
+
+// The UTF-8 character at `i` of `s`: its code point and length in bytes; length 0 when the
+// bytes there are not UTF-8 (cut, overlong, a surrogate, past U+10FFFF).
+std::pair<char32_t, std::size_t> decodeUtf8(std::string_view s, std::size_t i);
 
 // `text` between double quotes, at most `max` characters of it ("..." marks a cut).
 // Control, format and direction characters, quotes, backslashes and bytes that are not

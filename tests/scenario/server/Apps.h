@@ -7,7 +7,19 @@
 #include "GameOnLine/Mensajes.h"
 #include "Proceso.h"
 
+#include <sys/stat.h>
+
 namespace prueba {
+
+// The scenarios drive the npm socket.io-client: without it they say how to get it.
+class ConClientesNpm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct stat st{};
+    ASSERT_EQ(stat((std::string(TAPETE_INTEROP_DIR) + "/node_modules/socket.io-client").c_str(), &st), 0)
+        << "npm peers missing: run `npm ci` in tests/interop (./test does)";
+  }
+};
 
 inline Json Registro(const tapete::DataPlayer& d) {
   return Json::parse(tapete::playerRecordText(d));

@@ -130,14 +130,7 @@ long RssKb(pid_t pid) {
   return -1;
 }
 
-class Hostil : public ::testing::Test {
- protected:
-  void SetUp() override {
-    struct stat st{};
-    ASSERT_EQ(stat((std::string(TAPETE_INTEROP_DIR) + "/node_modules/socket.io-client").c_str(), &st), 0)
-        << "npm peers missing: run `npm ci` in tests/interop (./test does)";
-  }
-};
+class Hostil : public ConClientesNpm {};
 
 }  // namespace
 

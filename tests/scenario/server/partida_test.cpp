@@ -47,14 +47,7 @@ bool Es(const std::string& n, const Recibido& e, const char* nombre, int asiento
   return n == nombre && GameOnLine::ReadMano(e.payload, nombre) == asiento;
 }
 
-class PartidaReal : public ::testing::Test {
- protected:
-  void SetUp() override {
-    struct stat st{};
-    ASSERT_EQ(stat((std::string(TAPETE_INTEROP_DIR) + "/node_modules/socket.io-client").c_str(), &st), 0)
-        << "npm peers missing: run `npm ci` in tests/interop (./test does)";
-  }
-};
+class PartidaReal : public ConClientesNpm {};
 
 }  // namespace
 

@@ -14,14 +14,7 @@ using namespace prueba;
 
 namespace {
 
-class ServidorReal : public ::testing::Test {
- protected:
-  void SetUp() override {
-    struct stat st{};
-    ASSERT_EQ(stat((std::string(TAPETE_INTEROP_DIR) + "/node_modules/socket.io-client").c_str(), &st), 0)
-        << "npm peers missing: run `npm ci` in tests/interop (./test does)";
-  }
-};
+class ServidorReal : public ConClientesNpm {};
 
 bool EsHex(const std::string& s) { return std::regex_match(s, std::regex("[0-9a-f]+")); }
 
