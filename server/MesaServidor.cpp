@@ -1,6 +1,6 @@
 #include "MesaServidor.h"
 
-#include "CanvasMain/TableKey.h"
+#include "CanvasMain/OnlineTableKey.h"
 #include "GameBots/CartaBaraja.h"
 #include "Ranking.h"
 #include "Reglas/Apuesta.h"

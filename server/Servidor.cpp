@@ -2,7 +2,7 @@
 
 #include "CanvasMain/Avatares.h"
 #include "CanvasMain/DataPlayer.h"
-#include "CanvasMain/TableKey.h"
+#include "CanvasMain/OnlineTableKey.h"
 #include "GameOnLine/RegistrosJson.h"
 #include "AzarFlujo.h"
 #include "Nick.h"

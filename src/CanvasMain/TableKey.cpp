@@ -4,14 +4,6 @@
 
 namespace tapete {
 
-std::string onlineTableKey(int numero) { return "M-" + std::to_string(numero); }
-
-std::optional<int> numeroMesaOnline(std::string_view clave) {
-    for (int n = 1; n <= kMesasOnline; ++n)
-        if (onlineTableKey(n) == clave) return n;
-    return std::nullopt;
-}
-
 std::string botsTableKey(const platform::SettingsStore& store, platform::RandomSource& random,
                          const platform::Clock& clock) {
     std::string who = store.getString(storedkey::id, "");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CanvasMain/TableKey.h"
+#include "CanvasMain/OnlineTableKey.h"
 
 #include <charconv>
 
