@@ -222,7 +222,8 @@ TEST_F(PartidaReal, IllegalBidsCardsAndSongsAreRefusedAndTheTurnStays) {
 }
 
 TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
-  Servidor s({"--games-to-win", "5", "--turn-time", "0.2"});
+  const auto traza = std::filesystem::temp_directory_path() / ("tapete-server-rejoin-" + std::to_string(getpid()));
+  Servidor s({"--games-to-win", "5", "--turn-time", "0.2", "--trace", traza.string()});
   ASSERT_TRUE(s.listo()) << s.log().texto();
   Clientes c;
   auto a = Identificar(c, "a", s);
@@ -266,6 +267,18 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
   // Seat 0 gets back its own cards and the trump where they were dealt, and the cards played so
   // far; nothing else of the other hands.
   ASSERT_EQ(r->cartas.size(), 20u);
+  // B may have played on into a later game before the stop came: the deal to compare with is
+  // the table's last one, as the server traced it.
+  Json ultimo;
+  {
+    std::ifstream in(traza);
+    for (std::string linea; std::getline(in, linea);) {
+      Json e = Json::parse(linea, nullptr, false);
+      if (!e.is_discarded() && e.value("ev", "") == "deal" && e.value("mesa", "") == "M-3") ultimo = e;
+    }
+  }
+  std::filesystem::remove(traza);
+  ASSERT_TRUE(ultimo.is_object() && ultimo["deck"].size() == 20u) << "no deal of M-3 in the trace";
   std::vector<EntradaVista> jugadas;
   for (const auto& pila : v.pilas)
     for (const auto& e : pila)
@@ -276,7 +289,9 @@ TEST_F(PartidaReal, AnAppThatDropsOutComesBackToTheGameAsItStands) {
   for (int i = 0; i < 20; ++i) {
     const auto& x = r->cartas[i];
     if (Reglas::AsientoDeCarta(i, v.mano) == 0 || i == Reglas::kPosicionTriunfo) {
-      EXPECT_EQ(x, deA->cartas[i]) << "slot " << i;
+      EXPECT_EQ((EntradaVista{x.palo, x.figura}),
+                (EntradaVista{ultimo["deck"][i][0].get<std::string>(), ultimo["deck"][i][1].get<std::string>()}))
+          << "slot " << i;
       continue;
     }
     if (x.palo.empty() && x.figura.empty()) continue;
