@@ -98,6 +98,7 @@ Json JsonMesaListada(const MesaListada& m) {
   t["juegosequipoazul"] = m.juegos[1];
   t["jugadores"] = JsonJugadores(m.asientos);
   if (m.experto) t["nivel"] = "experto";
+  t["espectadores"] = m.espectadores;
   return t;
 }
 }  // namespace
@@ -116,10 +117,26 @@ Json JsonMesasCambiadas(const std::vector<std::pair<int, MesaListada>>& cambiada
   return j;
 }
 
-Json JsonUnidoMesa(std::string_view cod, const Json& roster) {
+Json JsonUnidoMesa(std::string_view cod, const Json& roster, std::string_view mesa) {
   Json j = Json::object();
   j["cod"] = std::string(cod);
   j["message"] = roster;
+  if (!mesa.empty()) j["mesa"] = std::string(mesa);
+  return j;
+}
+
+Json JsonMesaPrivadaCreada(std::string_view codigo, std::string_view mesa) {
+  Json j = Json::object();
+  j["codigo"] = std::string(codigo);
+  j["mesa"] = std::string(mesa);
+  return j;
+}
+
+Json JsonDatosEspectador(std::string_view mesa, int espectadores, Json partida) {
+  Json j = Json::object();
+  j["mesa"] = std::string(mesa);
+  j["espectadores"] = espectadores;
+  j["message"] = std::move(partida);
   return j;
 }
 

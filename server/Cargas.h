@@ -57,12 +57,18 @@ struct MesaListada {
   Asientos asientos;
   std::array<int, 2> juegos{};
   bool experto = false;  // the server's players there are experts: "nivel": "experto"
+  int espectadores = 0;
 };
 Json JsonMesas(const std::vector<MesaListada>& mesas);  // entry i is "M-(i+1)"
 // "MesasCambiadas": the tables given, each as in "Mesas" (index 0 is "M-1").
 Json JsonMesasCambiadas(const std::vector<std::pair<int, MesaListada>>& cambiadas);
 
-Json JsonUnidoMesa(std::string_view cod, const Json& roster);
+// `mesa` (the table's key) is sent only when not empty: at a private table, whose key the
+// player joining by its code does not know.
+Json JsonUnidoMesa(std::string_view cod, const Json& roster, std::string_view mesa = {});
+Json JsonMesaPrivadaCreada(std::string_view codigo, std::string_view mesa);
+// "DatosEspectador": `partida` is the "message" of a "DatosReconectarPartida" with no hand.
+Json JsonDatosEspectador(std::string_view mesa, int espectadores, Json partida);
 Json JsonMensajeError(int cod, std::string_view texto);
 Json JsonMensaje(std::string_view texto);  // {"message": texto}
 Json JsonMano(int asiento);                // {"mano": asiento}

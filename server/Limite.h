@@ -1,6 +1,6 @@
 #pragma once
 // At most `maximo` requests of one kind per `ventana`: chat messages, identities, nick and
-// seat changes. The times are given by the caller, so tests step them.
+// seat changes, wrong private-table codes. The times are given by the caller, so tests step them.
 
 #include <chrono>
 #include <deque>
@@ -19,6 +19,13 @@ class Limite {
     hechos_.push_back(t);
     return true;
   }
+  // Full at `t`, counting apart from admitting: for a limit where only some attempts count
+  // (the wrong codes) and every attempt is refused while it is full.
+  bool Lleno(Instante t) {
+    Olvidar(t);
+    return static_cast<int>(hechos_.size()) >= maximo_;
+  }
+  void Anotar(Instante t) { hechos_.push_back(t); }
   // Nothing counted any more at `t`: the limit can be dropped.
   bool Vacio(Instante t) {
     Olvidar(t);

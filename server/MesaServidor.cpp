@@ -1,6 +1,7 @@
 #include "MesaServidor.h"
 
-#include "CanvasMain/OnlineTableKey.h"
+#include <algorithm>
+
 #include "GameBots/CartaBaraja.h"
 #include "Ranking.h"
 #include "Reglas/Apuesta.h"
@@ -77,9 +78,10 @@ double Ahora() {
 
 }  // namespace
 
-MesaServidor::MesaServidor(int indice, boost::asio::io_context& ioc, SalidaMesa& salida,
+MesaServidor::MesaServidor(std::string clave, bool privada, boost::asio::io_context& ioc, SalidaMesa& salida,
                            const ConfigMesa& config, Reglas::FuenteAzar& azar, platform::Trace* trace)
-    : clave_(onlineTableKey(indice + 1)),
+    : clave_(std::move(clave)),
+      privada_(privada),
       salida_(salida),
       config_(config),
       azar_(azar),
@@ -139,7 +141,20 @@ bool MesaServidor::HayPersonas() const {
 }
 
 MesaListada MesaServidor::Listado() const {
-  return MesaListada{VistaAsientos(), Juegos(), config_.nivelBot == NivelBot::experto};
+  return MesaListada{VistaAsientos(), Juegos(), config_.nivelBot == NivelBot::experto,
+                     static_cast<int>(espectadores_.size())};
+}
+
+void MesaServidor::Mirar(const std::string& jugador) {
+  if (std::find(espectadores_.begin(), espectadores_.end(), jugador) == espectadores_.end())
+    espectadores_.push_back(jugador);
+  salida_.EnviarA(jugador, "DatosEspectador",
+                  JsonDatosEspectador(clave_, static_cast<int>(espectadores_.size()), DatosReconectar(Juego::kSinAsiento)));
+  salida_.MesaCambiada();
+}
+
+void MesaServidor::DejarDeMirar(const std::string& jugador) {
+  if (std::erase(espectadores_, jugador) > 0) salida_.MesaCambiada();
 }
 
 std::vector<std::string> MesaServidor::Personas() const {
@@ -150,7 +165,7 @@ std::vector<std::string> MesaServidor::Personas() const {
 }
 
 // Each frame is encoded once, whoever it goes to.
-void MesaServidor::Difundir(std::string_view evento, const Json& payload, int propio) {
+void MesaServidor::Difundir(std::string_view evento, const Json& payload, int propio, bool aEspectadores) {
   const auto comun = sio::Server::frame(evento, payload);
   for (int s = 0; s < 4; ++s) {
     if (sillas_[s].tipo != Silla::Tipo::persona) continue;
@@ -159,12 +174,16 @@ void MesaServidor::Difundir(std::string_view evento, const Json& payload, int pr
     else
       salida_.EnviarTrama(sillas_[s].persona.id, comun);
   }
+  if (aEspectadores)
+    for (const std::string& e : espectadores_) salida_.EnviarTrama(e, comun);
 }
 
-void MesaServidor::DifundirSalvo(int asiento, std::string_view evento, const Json& payload) {
+void MesaServidor::DifundirSalvo(int asiento, std::string_view evento, const Json& payload, bool aEspectadores) {
   const auto comun = sio::Server::frame(evento, payload);
   for (int s = 0; s < 4; ++s)
     if (s != asiento && sillas_[s].tipo == Silla::Tipo::persona) salida_.EnviarTrama(sillas_[s].persona.id, comun);
+  if (aEspectadores)
+    for (const std::string& e : espectadores_) salida_.EnviarTrama(e, comun);
 }
 
 void MesaServidor::Vaciar(int asiento) { sillas_[asiento] = Silla{}; }
@@ -189,7 +208,8 @@ Union MesaServidor::Sentar(const Persona& p, int asiento) {
     Silla& x = sillas_[asiento];
     x.persona = p;
     if (!enPartida) {
-      salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("0", Roster()));
+      salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("0", Roster(), privada_ ? clave_ : ""));
+      if (fase_ == Fase::espera) salida_.EnviarA(p.id, "own ComenzarPartida", JsonMensaje(kTextoEspera));
       return Union::nuevo;
     }
     x.presente = true;
@@ -198,7 +218,7 @@ Union MesaServidor::Sentar(const Persona& p, int asiento) {
     x.cola.Acuerdo(Ahora());
     x.repartos = 0;
     logLine(p.nick + " is back at " + clave_ + ", seat " + std::to_string(asiento));
-    salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("1", Roster()));
+    salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("1", Roster(), privada_ ? clave_ : ""));
     Json m = Json::object();
     m["message"] = DatosReconectar(asiento);
     salida_.EnviarA(p.id, "DatosReconectarPartida", m);
@@ -216,7 +236,7 @@ Union MesaServidor::Sentar(const Persona& p, int asiento) {
   x.persona = p;
   // Sitting down after a match is asking for the next one.
   x.revancha = fase_ == Fase::revancha;
-  salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("0", Roster()));
+  salida_.EnviarA(p.id, "UnidoMesa", JsonUnidoMesa("0", Roster(), privada_ ? clave_ : ""));
   Difundir("DatosJugadores", Roster(), asiento);
   salida_.MesaCambiada();
   if (fase_ == Fase::espera && Ocupados() == 4) {
@@ -237,6 +257,7 @@ void MesaServidor::Reiniciar() {
   partida_.reset();
   fase_ = Fase::espera;
   salida_.MesaCambiada();
+  salida_.MesaVacia(clave_);
 }
 
 void MesaServidor::Abandonar(const std::string& jugador) {
@@ -394,6 +415,8 @@ void MesaServidor::Procesar(bool otraVez) {
   const auto eventos = j.Eventos();
   for (; emitidos_ < eventos.size(); ++emitidos_) {
     const Evento& e = eventos[emitidos_];
+    // What the spectators get is what no seat is needed to see.
+    const bool publico = Juego::VisiblePara(e, Juego::kSinAsiento);
     switch (e.tipo) {
       case Evento::Tipo::reparto: {
         if (trace_) {
@@ -413,27 +436,31 @@ void MesaServidor::Procesar(bool otraVez) {
             salida_.EnviarA(sillas_[s].persona.id, s == j.Mano() ? "own DatosPartida" : "DatosPartida",
                             DatosPartida(s));
         AnotarReparto();
+        if (publico && !espectadores_.empty()) {
+          const auto trama = sio::Server::frame("DatosPartida", DatosPartida(Juego::kSinAsiento));
+          for (const std::string& x : espectadores_) salida_.EnviarTrama(x, trama);
+        }
         break;
       }
       case Evento::Tipo::cartasPropias: break;  // in each seat's own "DatosPartida"
       case Evento::Tipo::apuesta:
         Contar(&Metricas::apuestas);
         if (trace_) Trazar(Json{{"ev", "bid"}, {"seat", e.asiento}, {"bid", e.valor}});
-        Difundir("MostrarApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
+        Difundir("MostrarApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento, publico);
         if (Reglas::EsApuesta(e.valor)) Anotar(ritmo::Paso::apuesta);
         break;
       case Evento::Tipo::contrato:
         if (trace_) Trazar(Json{{"ev", "contract"}, {"contract", e.valor}, {"declarer", e.asiento}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->RecibirApuesta(e.valor);
-        Difundir("FinApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento);
+        Difundir("FinApuesta", JsonMostrarApuesta(e.asiento, e.valor), e.asiento, publico);
         break;
       case Evento::Tipo::carta:
         Contar(&Metricas::cartas);
         if (trace_) Trazar(Json{{"ev", "play"}, {"seat", e.asiento}, {"card", CartaTrazada(e.carta)}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->CartaMandadaCliente(Reglas::Jugada{e.asiento, e.carta});
-        Difundir("CartaMandadaCliente", JsonCartaEchada(clave_, e.carta, e.asiento));
+        Difundir("CartaMandadaCliente", JsonCartaEchada(clave_, e.carta, e.asiento), -1, publico);
         Anotar(ritmo::Paso::carta);
         break;
       case Evento::Tipo::cante:
@@ -441,14 +468,14 @@ void MesaServidor::Procesar(bool otraVez) {
         for (Silla& s : sillas_)
           if (s.bot) s.bot->CanteOtros();
         // The singer's app has shown its own song already.
-        DifundirSalvo(e.asiento, "Cante", JsonCante(e.asiento, e.palo, e.valor));
+        DifundirSalvo(e.asiento, "Cante", JsonCante(e.asiento, e.palo, e.valor), publico);
         Anotar(ritmo::Paso::cante, e.asiento);
         break;
       case Evento::Tipo::baza:
         if (trace_) Trazar(Json{{"ev", "trick"}, {"winner", e.asiento}});
         for (Silla& s : sillas_)
           if (s.bot) s.bot->RecogerMano(e.asiento);
-        Difundir("GanadorManoCliente", JsonMano(e.asiento), e.asiento);
+        Difundir("GanadorManoCliente", JsonMano(e.asiento), e.asiento, publico);
         Anotar(ritmo::Paso::baza);
         break;
       case Evento::Tipo::resultado: {
@@ -460,7 +487,7 @@ void MesaServidor::Procesar(bool otraVez) {
         const int d = j.Declarante();
         if (j.Contrato() > Reglas::kPaso && d >= 0 && Reglas::EquipoDe(d) == e.equipo)
           sillas_[d].juegosDeclarados += j.Contrato();
-        Difundir("GanadorJuegoCliente", JsonGanadorJuego(ganador, bazas, puntos, juegos));
+        Difundir("GanadorJuegoCliente", JsonGanadorJuego(ganador, bazas, puntos, juegos), -1, publico);
         // The app's own test for the end of the match.
         Anotar(std::max(juegos[0], juegos[1]) >= config_.juegosGanar ? ritmo::Paso::finPartida
                                                                      : ritmo::Paso::resultado);

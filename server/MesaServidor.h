@@ -40,6 +40,8 @@ class SalidaMesa {
   virtual void PuntosDePartida(const std::string& jugador, int puntos) = 0;
   // The table no longer holds the player.
   virtual void AsientoLiberado(const std::string& jugador) = 0;
+  // The last person left: a private table may go.
+  virtual void MesaVacia(const std::string& clave) = 0;
 
  protected:
   ~SalidaMesa() = default;
@@ -69,8 +71,9 @@ enum class Union {
 
 class MesaServidor final : public AnfitrionBots {
  public:
-  MesaServidor(int indice, boost::asio::io_context& ioc, SalidaMesa& salida, const ConfigMesa& config,
-               Reglas::FuenteAzar& azar, platform::Trace* trace);
+  // `privada`: its key goes out with "UnidoMesa", since its players join by a code.
+  MesaServidor(std::string clave, bool privada, boost::asio::io_context& ioc, SalidaMesa& salida,
+               const ConfigMesa& config, Reglas::FuenteAzar& azar, platform::Trace* trace);
   ~MesaServidor();
 
   const std::string& Clave() const { return clave_; }
@@ -80,6 +83,9 @@ class MesaServidor final : public AnfitrionBots {
   bool Jugando() const { return fase_ == Fase::partida || fase_ == Fase::pausa; }
   // Seats are held while no match runs: before one starts, or at the rematch.
   bool Esperando() const { return !Jugando() && Ocupados() > 0; }
+  bool HayPersonas() const;
+  // A match is on (dealt, between games or its rematch window).
+  bool EnJuego() const { return fase_ != Fase::espera; }
 
   // "PlayerMesa" for seat 0-3; on nuevo/retoma the answers have been sent.
   Union Sentar(const Persona& p, int asiento);
@@ -96,6 +102,12 @@ class MesaServidor final : public AnfitrionBots {
   // The person's app went to the background (true) or came back: its clocks stand still meanwhile.
   void SegundoPlano(const std::string& jugador, bool entra);
   void PerfilCambiado(const Persona& p);
+
+  // Spectators: they get what every seat sees, never a hand (Juego::kSinAsiento); on joining,
+  // the table as it stands ("DatosEspectador").
+  void Mirar(const std::string& jugador);
+  void DejarDeMirar(const std::string& jugador);
+  const std::vector<std::string>& Espectadores() const { return espectadores_; }
 
   MesaListada Listado() const;
   // The ids of the persons seated.
@@ -127,11 +139,11 @@ class MesaServidor final : public AnfitrionBots {
   Asientos VistaAsientos() const;
   Json Roster() const;
   int Ocupados() const;
-  bool HayPersonas() const;
 
-  // To every person seated; the seat `propio` gets the "own " twin.
-  void Difundir(std::string_view evento, const Json& payload, int propio = -1);
-  void DifundirSalvo(int asiento, std::string_view evento, const Json& payload);
+  // To every person seated; the seat `propio` gets the "own " twin. The spectators get the
+  // common frame when `aEspectadores`.
+  void Difundir(std::string_view evento, const Json& payload, int propio = -1, bool aEspectadores = true);
+  void DifundirSalvo(int asiento, std::string_view evento, const Json& payload, bool aEspectadores = true);
 
   std::array<int, 2> Juegos() const;
   void Trazar(Json e);
@@ -167,11 +179,12 @@ class MesaServidor final : public AnfitrionBots {
   void Vaciar(int asiento);
   void BotToma(int asiento);
   void NuevoBot(int asiento);
-  // The deal as the seat sees it (Juego::RepartoVisible).
+  // The deal as the seat sees it (Juego::RepartoVisible); Juego::kSinAsiento for a spectator.
   Json DatosPartida(int asiento) const;
   Json DatosReconectar(int asiento) const;
 
   const std::string clave_;
+  const bool privada_;
   SalidaMesa& salida_;
   ConfigMesa config_;
   Reglas::FuenteAzar& azar_;
@@ -181,6 +194,7 @@ class MesaServidor final : public AnfitrionBots {
   std::uint64_t generacion_ = 0;  // silences a timer armed before the last change
 
   std::array<Silla, 4> sillas_;
+  std::vector<std::string> espectadores_;
   Fase fase_ = Fase::espera;
   std::optional<Juego::EstadoPartida> partida_;
   std::size_t emitidos_ = 0;  // events of the current game already told

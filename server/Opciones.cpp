@@ -59,6 +59,10 @@ std::string Uso() {
          "  --nick-changes-per-minute N     \"ChangeNick\" of one connection (default 6)\n"
          "  --seat-changes-per-minute N     seats taken by one connection (default 12)\n"
          "  --bots-per-minute N             \"LevantarBots\" of one connection (default 3)\n"
+         "  --max-private-tables N  private tables at once, 0-100000 (default " +
+         std::to_string(GameOnLine::kMaxMesasPrivadas) + ")\n"
+         "  --max-spectators N      spectators of one table, 0-1000 (default " +
+         std::to_string(GameOnLine::kMaxEspectadores) + ")\n"
          "  --trace FILE            JSON lines of deals, bids, cards, songs, tricks, results\n"
          "  --tls-cert FILE         serve wss://: the certificate chain (PEM), with --tls-key;\n"
          "                          SIGHUP reads both again\n"
@@ -113,6 +117,8 @@ ResultadoOpciones LeerOpciones(const std::vector<std::string>& args) {
           return x.has_value();
         },
         "a whole number 1-1000000"}},
+      {"--max-private-tables", {entero(o.maxPrivateTables, 0, 100000), "a whole number 0-100000"}},
+      {"--max-spectators", {entero(o.maxSpectators, 0, 1000), "a whole number 0-1000"}},
       {"--trace", {[&](const std::string& v) { o.trace = v; return !v.empty(); }, "a file"}},
       {"--tls-cert", {[&](const std::string& v) { o.tlsCert = v; return !v.empty(); }, "a PEM file"}},
       {"--tls-key", {[&](const std::string& v) { o.tlsKey = v; return !v.empty(); }, "a PEM file"}},

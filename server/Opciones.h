@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameBots/BotExperto.h"
+#include "GameOnLine/Privadas.h"
 
 namespace tapete::server {
 
@@ -35,6 +36,8 @@ struct Opciones {
   std::string metricsAddr;      // --metrics ADDR:PORT: /metrics and /healthz; empty: none
   std::uint16_t metricsPort = 0;
   NivelBot botLevel = NivelBot::libro;  // how the server's own players play
+  int maxPrivateTables = GameOnLine::kMaxMesasPrivadas;  // private tables at once
+  int maxSpectators = GameOnLine::kMaxEspectadores;      // spectators of one table
 };
 
 struct ResultadoOpciones {

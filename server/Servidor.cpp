@@ -1,5 +1,9 @@
 #include "Servidor.h"
 
+#include <sodium.h>
+
+#include <boost/asio/post.hpp>
+
 #include "CanvasMain/Avatares.h"
 #include "CanvasMain/DataPlayer.h"
 #include "CanvasMain/OnlineTableKey.h"
@@ -27,6 +31,21 @@ std::optional<int> NumeroDeMesa(std::string_view clave) {
 
 Persona PersonaDe(const StoredPlayer& d) { return Persona{d.id, d.nick, d.idavatar, d.voz}; }
 
+// Six symbols of the code alphabet, each drawn on its own from the CSPRNG.
+std::string CodigoNuevo() {
+  std::string c;
+  for (std::size_t i = 0; i < GameOnLine::kLargoCodigo; ++i)
+    c.push_back(GameOnLine::kAlfabetoCodigo[randombytes_uniform(
+        static_cast<std::uint32_t>(GameOnLine::kAlfabetoCodigo.size()))]);
+  return c;
+}
+
+constexpr GameOnLine::Negativa kMesaNoExiste{1, "La mesa no existe."};
+constexpr GameOnLine::Negativa kAsientoNoExiste{2, "El asiento no existe."};
+constexpr GameOnLine::Negativa kEnOtraMesa{3, "Ya estás sentado en otra mesa."};
+constexpr GameOnLine::Negativa kAsientoOcupado{4, "El asiento está ocupado."};
+constexpr GameOnLine::Negativa kMuchosAsientos{5, "Demasiados cambios de asiento: espera un minuto."};
+
 }  // namespace
 
 Servidor::Cupos::Cupos(const Opciones& o)
@@ -50,8 +69,9 @@ Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStor
       opciones_(opciones),
       temporada_(store, reloj),
       relojMes_(ioc),
-      vestibulo_(ioc, socket, [this](int i) { return mesas_[static_cast<std::size_t>(i)]->Listado(); }, kNumeroMesas) {
-  ConfigMesa cm;
+      vestibulo_(ioc, socket, [this](int i) { return mesas_[static_cast<std::size_t>(i)]->Listado(); }, kNumeroMesas),
+      trace_(trace) {
+  ConfigMesa& cm = configMesa_;
   cm.juegosGanar = opciones.gamesToWin;
   cm.botDelay = opciones.botDelay;
   cm.turnTime = opciones.turnTime;
@@ -59,7 +79,8 @@ Servidor::Servidor(boost::asio::io_context& ioc, sio::Server& socket, PlayerStor
   cm.pausaJuego = 8 * opciones.botDelay;
   cm.nivelBot = opciones.botLevel;
   for (int i = 0; i < kNumeroMesas; ++i)
-    mesas_[static_cast<std::size_t>(i)] = std::make_unique<MesaServidor>(i, ioc, *this, cm, gAzar, trace);
+    mesas_[static_cast<std::size_t>(i)] =
+        std::make_unique<MesaServidor>(onlineTableKey(i + 1), false, ioc, *this, cm, gAzar, trace);
 }
 
 Servidor::~Servidor() { Parar(); }
@@ -95,6 +116,7 @@ void Servidor::Parar() {
   relojMes_.cancel();
   vestibulo_.Parar();
   for (auto& m : mesas_) m->Parar();
+  for (auto& [k, x] : privadas_) x.mesa->Parar();
   for (auto& [id, c] : conexiones_)
     if (c.segundoPlano) c.segundoPlano->cancel();
 }
@@ -133,13 +155,16 @@ void Servidor::AlDesconectar(sio::ConnId id) {
   if (j == jugadores_.end() || j->second.conexion != id) return;
   j->second.conexion = 0;
   logLine("player " + forLog(j->second.datos.nick) + " disconnected");
-  if (j->second.mesa >= 0) mesas_[static_cast<std::size_t>(j->second.mesa)]->Ausente(jugador);
+  DejarDeMirar(j->second);
+  if (j->second.mesa) j->second.mesa->Ausente(jugador);
+  BorrarPrivadasVacias(jugador);
   Olvidar(jugador);
 }
 
 void Servidor::Olvidar(const std::string& jugador) {
   auto j = jugadores_.find(jugador);
-  if (j != jugadores_.end() && j->second.conexion == 0 && j->second.mesa < 0) jugadores_.erase(j);
+  if (j != jugadores_.end() && j->second.conexion == 0 && !j->second.mesa && !j->second.espectador)
+    jugadores_.erase(j);
 }
 
 void Servidor::EnviarTrama(const std::string& jugador, const sio::Server::Frame& trama) {
@@ -169,7 +194,7 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
     return;
   }
   Jugador& j = jugadores_.at(c.jugador);
-  MesaServidor* mesa = j.mesa >= 0 ? mesas_[static_cast<std::size_t>(j.mesa)].get() : nullptr;
+  MesaServidor* mesa = j.mesa;
 
   if (nombre == "ShowMesas") {
     vestibulo_.Mirar(id);
@@ -187,6 +212,14 @@ void Servidor::AlEvento(sio::ConnId id, const sio::Event& e) {
     Rankings(j, nombre);
   } else if (nombre == "PlayerMesa") {
     PlayerMesa(c, j, p);
+  } else if (nombre == "CrearMesaPrivada") {
+    CrearMesaPrivada(j);
+  } else if (nombre == "UnirseMesaPrivada") {
+    UnirseMesaPrivada(c, j, p);
+  } else if (nombre == "MirarMesa") {
+    MirarMesa(c, j, p);
+  } else if (nombre == "DejarDeMirar") {
+    DejarDeMirar(j);
   } else if (nombre == "EntrarSegundoPlano") {
     EntrarSegundoPlano(id, c);
     if (mesa) mesa->SegundoPlano(j.datos.id, true);
@@ -262,7 +295,9 @@ void Servidor::Vincular(sio::ConnId id, Conexion& c, StoredPlayer datos, const s
     if (viejo != jugadores_.end() && viejo->second.conexion == id) {
       viejo->second.conexion = 0;
       const std::string dejado = c.jugador;
-      if (viejo->second.mesa >= 0) mesas_[static_cast<std::size_t>(viejo->second.mesa)]->Abandonar(dejado);
+      DejarDeMirar(viejo->second);
+      if (viejo->second.mesa) viejo->second.mesa->Abandonar(dejado);
+      BorrarPrivadasVacias(dejado);
       Olvidar(dejado);
     }
   }
@@ -308,7 +343,7 @@ void Servidor::ChangeNick(Jugador& j, const Json& p) {
     if (avatar) j.datos.idavatar = *avatar;
   }
   if (j.conexion) socket_.emit(j.conexion, ok ? "ChangeNickOK" : "ChangeNickError");
-  if (ok && j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));
+  if (ok && j.mesa) j.mesa->PerfilCambiado(PersonaDe(j.datos));
 }
 
 void Servidor::ChangeAvatar(Jugador& j, const Json& p) {
@@ -325,7 +360,7 @@ void Servidor::ChangeAvatar(Jugador& j, const Json& p) {
     return;
   }
   j.datos.idavatar = *n;
-  if (j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));
+  if (j.mesa) j.mesa->PerfilCambiado(PersonaDe(j.datos));
 }
 
 void Servidor::ChangeVoz(Jugador& j, const Json& p) {
@@ -340,7 +375,7 @@ void Servidor::ChangeVoz(Jugador& j, const Json& p) {
     return;
   }
   j.datos.voz = r->voz;
-  if (j.mesa >= 0) mesas_[static_cast<std::size_t>(j.mesa)]->PerfilCambiado(PersonaDe(j.datos));
+  if (j.mesa) j.mesa->PerfilCambiado(PersonaDe(j.datos));
 }
 
 // ---------------------------------------------------------------- lobby and tables
@@ -349,39 +384,142 @@ void Servidor::MesaCambiada() {
   if (!parado_) vestibulo_.Cambio();
 }
 
+MesaServidor* Servidor::MesaPublica(std::string_view clave) const {
+  const auto n = NumeroDeMesa(clave);
+  return n ? mesas_[static_cast<std::size_t>(*n)].get() : nullptr;
+}
+
+void Servidor::Rechazar(const Jugador& j, std::string_view evento, GameOnLine::Negativa n, const std::string& porque) {
+  avisos_.log(std::string(evento) + " refused", std::string(evento) + " of " + forLog(j.datos.nick) + " refused: " + porque);
+  if (j.conexion) socket_.emit(j.conexion, "MensajeError", JsonMensajeError(n.cod, n.texto));
+}
+
 void Servidor::PlayerMesa(Conexion& c, Jugador& j, const Json& p) {
   auto r = LeerRegistroJugador(p, "PlayerMesa");
   if (!r) return;
-  auto rechazar = [&](int cod, std::string_view texto, const std::string& porque) {
-    avisos_.log("PlayerMesa refused", "PlayerMesa of " + forLog(j.datos.nick) + " refused: " + porque);
-    if (j.conexion) socket_.emit(j.conexion, "MensajeError", JsonMensajeError(cod, texto));
-  };
-  const auto numero = NumeroDeMesa(r->mesa);
+  MesaServidor* mesa = MesaPublica(r->mesa);
+  // A private table by its key only for who sits there already (coming back after a drop):
+  // the key is no secret, the code is.
+  if (!mesa && j.mesa && j.mesa->Clave() == r->mesa) mesa = j.mesa;
+  if (!mesa) return Rechazar(j, "PlayerMesa", kMesaNoExiste, "no table " + forLog(r->mesa));
   const auto asiento = parseWholeNumber(r->asiento);
-  if (!numero) return rechazar(1, "La mesa no existe.", "no table " + forLog(r->mesa));
   if (!asiento || *asiento < 0 || *asiento > 3)
-    return rechazar(2, "El asiento no existe.", "no seat " + forLog(r->asiento));
-  if (j.mesa >= 0 && j.mesa != *numero)
-    return rechazar(3, "Ya estás sentado en otra mesa.", "seated at " + mesas_[static_cast<std::size_t>(j.mesa)]->Clave());
-  MesaServidor& mesa = *mesas_[static_cast<std::size_t>(*numero)];
-  const bool estaba = j.mesa == *numero;
-  if (!estaba && !Cabe(c.cupos.asientos, "PlayerMesa", forLog(j.datos.nick)))
-    return rechazar(5, "Demasiados cambios de asiento: espera un minuto.", "too many seats taken");
-  j.mesa = *numero;  // the table may send to the player while it seats it
-  const Union u = mesa.Sentar(PersonaDe(j.datos), *asiento);
+    return Rechazar(j, "PlayerMesa", kAsientoNoExiste, "no seat " + forLog(r->asiento));
+  Sentarse(c, j, *mesa, static_cast<int>(*asiento), "PlayerMesa");
+}
+
+void Servidor::Sentarse(Conexion& c, Jugador& j, MesaServidor& mesa, int asiento, std::string_view evento) {
+  if (j.mesa && j.mesa != &mesa) return Rechazar(j, evento, kEnOtraMesa, "seated at " + j.mesa->Clave());
+  const bool estaba = j.mesa == &mesa;
+  if (!estaba && !Cabe(c.cupos.asientos, evento, forLog(j.datos.nick)))
+    return Rechazar(j, evento, kMuchosAsientos, "too many seats taken");
+  j.mesa = &mesa;  // the table may send to the player while it seats it
+  const Union u = mesa.Sentar(PersonaDe(j.datos), asiento);
   if (u == Union::ocupado) {
-    if (!estaba) j.mesa = -1;
-    return rechazar(4, "El asiento está ocupado.", "seat " + std::to_string(*asiento) + " of " + mesa.Clave() + " is taken");
+    if (!estaba) j.mesa = nullptr;
+    return Rechazar(j, evento, kAsientoOcupado, "seat " + std::to_string(asiento) + " of " + mesa.Clave() + " is taken");
   }
+  // Sitting down ends watching, the lobby's or a table's.
   if (j.conexion) vestibulo_.Dejar(j.conexion);
-  logLine("Sentarse Mesa: " + std::to_string(*numero + 1) + " (" + forLog(j.datos.nick) + ", seat " +
-          std::to_string(*asiento) + ")");
+  DejarDeMirar(j);
+  logLine("Sentarse Mesa: " + mesa.Clave() + " (" + forLog(j.datos.nick) + ", seat " + std::to_string(asiento) + ")");
+}
+
+// ---------------------------------------------------------------- private tables
+
+void Servidor::CrearMesaPrivada(Jugador& j) {
+  if (j.mesa) return Rechazar(j, "CrearMesaPrivada", kEnOtraMesa, "seated at " + j.mesa->Clave());
+  // One table waiting for its players per creator: a second one replaces the first.
+  BorrarPrivadasVacias(j.datos.id);
+  if (static_cast<int>(privadas_.size()) >= opciones_.maxPrivateTables)
+    return Rechazar(j, "CrearMesaPrivada", GameOnLine::kSinMesasPrivadas,
+                    std::to_string(privadas_.size()) + " private tables already");
+  std::string codigo = CodigoNuevo();
+  while (porCodigo_.count(codigo)) codigo = CodigoNuevo();
+  const std::string clave = "P-" + std::to_string(++privadasCreadas_);
+  Privada x;
+  x.codigo = codigo;
+  x.creador = j.datos.id;
+  x.mesa = std::make_unique<MesaServidor>(clave, true, ioc_, *this, configMesa_, gAzar, trace_);
+  privadas_.emplace(clave, std::move(x));
+  porCodigo_.emplace(codigo, clave);
+  logLine("private table " + clave + " made by " + forLog(j.datos.nick));  // never the code: logs are read by others
+  if (j.conexion) socket_.emit(j.conexion, "MesaPrivadaCreada", JsonMesaPrivadaCreada(codigo, clave));
+}
+
+void Servidor::UnirseMesaPrivada(Conexion& c, Jugador& j, const Json& p) {
+  auto r = GameOnLine::ReadUnirseMesaPrivada(p);
+  if (!r) return;
+  const auto ahora = std::chrono::steady_clock::now();
+  if (c.codigos.Lleno(ahora))
+    return Rechazar(j, "UnirseMesaPrivada", GameOnLine::kDemasiadosIntentos,
+                    std::to_string(GameOnLine::kIntentosCodigo) + " wrong codes within the window");
+  const auto codigo = GameOnLine::NormalizarCodigo(r->codigo);
+  const auto it = codigo ? porCodigo_.find(*codigo) : porCodigo_.end();
+  if (it == porCodigo_.end()) {
+    c.codigos.Anotar(ahora);
+    return Rechazar(j, "UnirseMesaPrivada", GameOnLine::kCodigoErroneo, "no table with that code");
+  }
+  if (r->asiento < 0 || r->asiento > 3)
+    return Rechazar(j, "UnirseMesaPrivada", kAsientoNoExiste, "no seat " + std::to_string(r->asiento));
+  Sentarse(c, j, *privadas_.at(it->second).mesa, r->asiento, "UnirseMesaPrivada");
+}
+
+void Servidor::BorrarPrivadasVacias(const std::string& creador) {
+  for (auto it = privadas_.begin(); it != privadas_.end();) {
+    if (it->second.creador == creador && !it->second.mesa->HayPersonas()) {
+      logLine("private table " + it->first + " closed: nobody sat down");
+      porCodigo_.erase(it->second.codigo);
+      it = privadas_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Servidor::MesaVacia(const std::string& clave) {
+  if (!privadas_.count(clave)) return;
+  // Not from inside the table's own call: it goes once that call is over, if still empty.
+  boost::asio::post(ioc_, [this, clave] {
+    auto it = privadas_.find(clave);
+    if (parado_ || it == privadas_.end() || it->second.mesa->HayPersonas()) return;
+    logLine("private table " + clave + " closed: its last player left");
+    porCodigo_.erase(it->second.codigo);
+    privadas_.erase(it);
+  });
+}
+
+// ---------------------------------------------------------------- spectators
+
+void Servidor::MirarMesa(Conexion& c, Jugador& j, const Json& p) {
+  auto r = GameOnLine::ReadMirarMesa(p);
+  if (!r) return;
+  MesaServidor* mesa = MesaPublica(r->mesa);
+  if (!mesa) return Rechazar(j, "MirarMesa", kMesaNoExiste, "no table " + forLog(r->mesa));
+  if (j.mesa) return Rechazar(j, "MirarMesa", kEnOtraMesa, "seated at " + j.mesa->Clave());
+  if (j.espectador == mesa) return mesa->Mirar(j.datos.id);  // the table as it stands, again
+  if (!mesa->EnJuego() && !mesa->HayPersonas())
+    return Rechazar(j, "MirarMesa", GameOnLine::kMesaSinPartida, forLog(r->mesa) + " is empty");
+  if (static_cast<int>(mesa->Espectadores().size()) >= opciones_.maxSpectators)
+    return Rechazar(j, "MirarMesa", GameOnLine::kMesaSinSitio, forLog(r->mesa) + " has its spectators");
+  DejarDeMirar(j);
+  if (j.conexion) vestibulo_.Dejar(j.conexion);
+  j.espectador = mesa;
+  mesa->Mirar(j.datos.id);
+  logLine(forLog(j.datos.nick) + " watches " + mesa->Clave());
+}
+
+void Servidor::DejarDeMirar(Jugador& j) {
+  if (!j.espectador) return;
+  MesaServidor* m = j.espectador;
+  j.espectador = nullptr;
+  m->DejarDeMirar(j.datos.id);
 }
 
 void Servidor::AsientoLiberado(const std::string& jugador) {
   auto j = jugadores_.find(jugador);
   if (j == jugadores_.end()) return;
-  j->second.mesa = -1;
+  j->second.mesa = nullptr;
   Olvidar(jugador);
 }
 
@@ -404,7 +542,8 @@ void Servidor::PuntosDePartida(const std::string& jugador, int puntos) {
 void Servidor::Chat(Jugador& j, const Json& p) {
   auto m = GameOnLine::ReadMiMensajeChat(p);
   if (!m) return;
-  if (j.mesa < 0) {
+  if (!j.mesa) {
+    // A spectator reads the chat and cannot write to it.
     avisos_.log("chat at no table", "MensajeChat of " + forLog(j.datos.nick) + ", who sits at no table: dropped");
     return;
   }
@@ -414,8 +553,9 @@ void Servidor::Chat(Jugador& j, const Json& p) {
     return;
   }
   const Json fuera = JsonChat(j.datos.nick, TextoDeChat(m->mensaje, GameOnLine::kLargoMensajeChat));
-  for (const std::string& otro : mesas_[static_cast<std::size_t>(j.mesa)]->Personas())
+  for (const std::string& otro : j.mesa->Personas())
     EnviarA(otro, otro == j.datos.id ? "own MensajeChat" : "MensajeChat", fuera);
+  for (const std::string& otro : j.mesa->Espectadores()) EnviarA(otro, "MensajeChat", fuera);
 }
 
 void Servidor::EntrarSegundoPlano(sio::ConnId id, Conexion& c) {

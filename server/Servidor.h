@@ -16,6 +16,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "Cargas.h"
+#include "GameOnLine/Privadas.h"
 #include "Limite.h"
 #include "Metricas.h"
 #include "MesaServidor.h"
@@ -54,6 +55,7 @@ class Servidor final : public SalidaMesa {
   void MesaCambiada() override;
   void PuntosDePartida(const std::string& jugador, int puntos) override;
   void AsientoLiberado(const std::string& jugador) override;
+  void MesaVacia(const std::string& clave) override;
 
  private:
   // What one connection may ask for per minute (Opciones).
@@ -67,12 +69,21 @@ class Servidor final : public SalidaMesa {
     std::string direccion;
     std::unique_ptr<boost::asio::steady_timer> segundoPlano;
     Cupos cupos;
+    // Wrong private-table codes: a full window refuses every code until it empties.
+    Limite codigos{GameOnLine::kIntentosCodigo, GameOnLine::kVentanaIntentos};
   };
   struct Jugador {
     StoredPlayer datos;
-    sio::ConnId conexion = 0;  // 0: none
-    int mesa = -1;             // index 0-34, -1 when not seated
+    sio::ConnId conexion = 0;            // 0: none
+    MesaServidor* mesa = nullptr;        // the table seated at
+    MesaServidor* espectador = nullptr;  // the table watched (never a private one)
     Limite chat = LimiteChat();
+  };
+  // A table of its own, found by its code; it goes when its last person does.
+  struct Privada {
+    std::string codigo;
+    std::string creador;
+    std::unique_ptr<MesaServidor> mesa;
   };
 
   void AlConectar(sio::ConnId id);
@@ -85,6 +96,16 @@ class Servidor final : public SalidaMesa {
   void ChangeAvatar(Jugador& j, const Json& p);
   void ChangeVoz(Jugador& j, const Json& p);
   void PlayerMesa(Conexion& c, Jugador& j, const Json& p);
+  // The join of "PlayerMesa" and "UnirseMesaPrivada" once the table is known.
+  void Sentarse(Conexion& c, Jugador& j, MesaServidor& mesa, int asiento, std::string_view evento);
+  void Rechazar(const Jugador& j, std::string_view evento, GameOnLine::Negativa n, const std::string& porque);
+  void CrearMesaPrivada(Jugador& j);
+  void UnirseMesaPrivada(Conexion& c, Jugador& j, const Json& p);
+  void MirarMesa(Conexion& c, Jugador& j, const Json& p);
+  void DejarDeMirar(Jugador& j);
+  // The private tables `creador` made that nobody sits at go.
+  void BorrarPrivadasVacias(const std::string& creador);
+  MesaServidor* MesaPublica(std::string_view clave) const;
   void Chat(Jugador& j, const Json& p);
   void EntrarSegundoPlano(sio::ConnId id, Conexion& c);
   void Rankings(Jugador& j, std::string_view evento);
@@ -107,6 +128,11 @@ class Servidor final : public SalidaMesa {
   platform::RepeatedLine avisos_;  // refusals a client can repeat at will
   std::array<std::unique_ptr<MesaServidor>, kNumeroMesas> mesas_;
   Vestibulo vestibulo_;
+  ConfigMesa configMesa_;
+  platform::Trace* trace_;
+  std::unordered_map<std::string, Privada> privadas_;  // by key, "P-1"
+  std::unordered_map<std::string, std::string> porCodigo_;  // code -> key
+  std::uint64_t privadasCreadas_ = 0;
   bool parado_ = false;
   Metricas* metricas_ = nullptr;
 };

@@ -144,6 +144,7 @@ MesaLobby LeerMesaLobby(const Campo& t) {
   }
   mesa.jugadores = LeerJugadores(t.miembro("jugadores"), false, false);
   mesa.experto = t.tiene("nivel") && t.miembro("nivel").texto() == "experto";
+  if (t.tiene("espectadores")) mesa.espectadores = t.miembro("espectadores").entero();
   return mesa;
 }
 
@@ -210,6 +211,7 @@ std::optional<UnidoMesa> ReadUnidoMesa(const Json& p, std::string_view evento) {
     UnidoMesa r;
     r.cod = c.miembro("cod").texto();
     if (r.cod == "0" || r.cod == "1") r.message = LeerRoster(c.miembro("message"));
+    if (c.tiene("mesa")) r.mesa = c.miembro("mesa").texto();
     return r;
   });
 }
@@ -247,29 +249,52 @@ std::optional<DatosPartida> ReadDatosPartida(const Json& p, std::string_view eve
   });
 }
 
+namespace {
+
+DatosReconectarPartida LeerReconectar(const Campo& m) {
+  DatosReconectarPartida r;
+  r.njugadores = m.miembro("njugadores").entero();
+  if (r.njugadores != 4) return r;
+  r.jugadores = LeerJugadores(m.miembro("jugadores"), true, true);
+  r.njuegosganar = m.miembro("njuegosganar").entero();
+  r.juegosequiporojo = m.miembro("juegosequiporojo").entero();
+  r.juegosequipoazul = m.miembro("juegosequipoazul").entero();
+  r.mano = m.miembro("mano").entero();
+  r.apostando = m.miembro("apostando").bandera();
+  r.ultimojugadorrecibetokenjugar = m.miembro("ultimojugadorrecibetokenjugar").entero();
+  const Campo j = m.miembro("juego");
+  const Campo cartas = j.miembro("cartas");
+  if (j.tiene("apuesta")) r.apuesta = j.miembro("apuesta").entero();
+  if (cartas.tamano() == 0) return r;
+  r.cartas = LeerCartas(cartas, 20);
+  if (r.apuesta > 1) r.jugadorapuesta = j.miembro("jugadorapuesta").entero();
+  r.cartasrojo = LeerMonton(j.miembro("cartasrojo"), LeerEntradaMonton);
+  r.cartasazul = LeerMonton(j.miembro("cartasazul"), LeerEntradaMonton);
+  r.cartasmano = LeerMonton(j.miembro("cartasmano"), LeerCartaJugada);
+  return r;
+}
+
+}  // namespace
+
 std::optional<DatosReconectarPartida> ReadDatosReconectarPartida(const Json& p,
                                                                  std::string_view evento) {
+  return Leer(evento, [&] { return LeerReconectar(Campo(p).miembro("message")); });
+}
+
+std::optional<MesaPrivadaCreada> ReadMesaPrivadaCreada(const Json& p, std::string_view evento) {
   return Leer(evento, [&] {
-    const Campo m = Campo(p).miembro("message");
-    DatosReconectarPartida r;
-    r.njugadores = m.miembro("njugadores").entero();
-    if (r.njugadores != 4) return r;
-    r.jugadores = LeerJugadores(m.miembro("jugadores"), true, true);
-    r.njuegosganar = m.miembro("njuegosganar").entero();
-    r.juegosequiporojo = m.miembro("juegosequiporojo").entero();
-    r.juegosequipoazul = m.miembro("juegosequipoazul").entero();
-    r.mano = m.miembro("mano").entero();
-    r.apostando = m.miembro("apostando").bandera();
-    r.ultimojugadorrecibetokenjugar = m.miembro("ultimojugadorrecibetokenjugar").entero();
-    const Campo j = m.miembro("juego");
-    const Campo cartas = j.miembro("cartas");
-    if (j.tiene("apuesta")) r.apuesta = j.miembro("apuesta").entero();
-    if (cartas.tamano() == 0) return r;
-    r.cartas = LeerCartas(cartas, 20);
-    if (r.apuesta > 1) r.jugadorapuesta = j.miembro("jugadorapuesta").entero();
-    r.cartasrojo = LeerMonton(j.miembro("cartasrojo"), LeerEntradaMonton);
-    r.cartasazul = LeerMonton(j.miembro("cartasazul"), LeerEntradaMonton);
-    r.cartasmano = LeerMonton(j.miembro("cartasmano"), LeerCartaJugada);
+    const Campo c(p);
+    return MesaPrivadaCreada{c.miembro("codigo").texto(), c.miembro("mesa").texto()};
+  });
+}
+
+std::optional<DatosEspectador> ReadDatosEspectador(const Json& p, std::string_view evento) {
+  return Leer(evento, [&] {
+    const Campo c(p);
+    DatosEspectador r;
+    r.mesa = c.miembro("mesa").texto();
+    r.espectadores = c.miembro("espectadores").entero();
+    r.partida = LeerReconectar(c.miembro("message"));
     return r;
   });
 }

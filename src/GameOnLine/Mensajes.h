@@ -58,6 +58,7 @@ struct MesaLobby {
   std::int32_t juegosequipoazul = 0;
   Jugadores jugadores;  // taken seats carry only `name`
   bool experto = false;  // "nivel": "experto": the server's players there are experts
+  std::int32_t espectadores = 0;  // 0 when absent
 };
 struct ListaMesas {
   std::array<MesaLobby, 35> mesas;
@@ -110,6 +111,7 @@ std::optional<DatosJugadores> ReadDatosJugadores(const Json& p,
 struct UnidoMesa {
   std::string cod;
   std::optional<DatosJugadores> message;
+  std::string mesa;  // the table's key, sent at a private table only
 };
 std::optional<UnidoMesa> ReadUnidoMesa(const Json& p, std::string_view evento = "UnidoMesa");
 
@@ -166,6 +168,24 @@ struct DatosReconectarPartida {
 };
 std::optional<DatosReconectarPartida> ReadDatosReconectarPartida(
     const Json& p, std::string_view evento = "DatosReconectarPartida");
+
+// "MesaPrivadaCreada": the code to give the friends, and the table's key.
+struct MesaPrivadaCreada {
+  std::string codigo;
+  std::string mesa;
+};
+std::optional<MesaPrivadaCreada> ReadMesaPrivadaCreada(const Json& p,
+                                                       std::string_view evento = "MesaPrivadaCreada");
+
+// "DatosEspectador": the table watched as it stands, in the form of "DatosReconectarPartida"
+// with no hand ("cartas" holds the trump and the cards played only).
+struct DatosEspectador {
+  std::string mesa;
+  std::int32_t espectadores = 0;
+  DatosReconectarPartida partida;
+};
+std::optional<DatosEspectador> ReadDatosEspectador(const Json& p,
+                                                   std::string_view evento = "DatosEspectador");
 
 // "PedirApuesta", "ManoCliente", "GanadorManoCliente": the seat in "mano".
 std::optional<std::int32_t> ReadMano(const Json& p, std::string_view evento);

@@ -53,4 +53,17 @@ struct CodigoUnidoMesa {
   bool operator==(const CodigoUnidoMesa&) const = default;
 };
 
+// Sitting down at a private table by its code.
+struct UnirseMesaPrivada {
+  std::string codigo;
+  std::int32_t asiento = 0;  // 0-3
+  bool operator==(const UnirseMesaPrivada&) const = default;
+};
+
+// Watching a table of the lobby.
+struct MirarMesa {
+  std::string mesa;  // "M-7"
+  bool operator==(const MirarMesa&) const = default;
+};
+
 }  // namespace GameOnLine

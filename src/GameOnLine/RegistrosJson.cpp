@@ -43,6 +43,19 @@ Json ToJson(const CodigoUnidoMesa& r) {
   return j;
 }
 
+Json ToJson(const UnirseMesaPrivada& r) {
+  Json j = Json::object();
+  j["codigo"] = r.codigo;
+  j["asiento"] = r.asiento;
+  return j;
+}
+
+Json ToJson(const MirarMesa& r) {
+  Json j = Json::object();
+  j["mesa"] = r.mesa;
+  return j;
+}
+
 std::optional<Apuesta> ReadApuesta(const Json& p, std::string_view evento) {
   return Leer(evento, [&] {
     const Campo c(p);
@@ -89,6 +102,17 @@ std::optional<CodigoUnidoMesa> ReadCodigoUnidoMesa(const Json& p, std::string_vi
     const Campo c(p);
     return CodigoUnidoMesa{c.miembro("cod").texto()};
   });
+}
+
+std::optional<UnirseMesaPrivada> ReadUnirseMesaPrivada(const Json& p, std::string_view evento) {
+  return Leer(evento, [&] {
+    const Campo c(p);
+    return UnirseMesaPrivada{c.miembro("codigo").texto(), c.miembro("asiento").entero()};
+  });
+}
+
+std::optional<MirarMesa> ReadMirarMesa(const Json& p, std::string_view evento) {
+  return Leer(evento, [&] { return MirarMesa{Campo(p).miembro("mesa").texto()}; });
 }
 
 }  // namespace GameOnLine

@@ -15,6 +15,8 @@ Json ToJson(const CartaEchada& r);
 Json ToJson(const Cante& r);
 Json ToJson(const MiMensajeChat& r);
 Json ToJson(const CodigoUnidoMesa& r);
+Json ToJson(const UnirseMesaPrivada& r);
+Json ToJson(const MirarMesa& r);
 
 // Readers of the whole records (every member required), as the server reads
 // what the app sends. `evento` names the event in the log line of a rejection.
@@ -26,5 +28,8 @@ std::optional<MiMensajeChat> ReadMiMensajeChat(const Json& p,
                                                std::string_view evento = "MensajeChat");
 std::optional<CodigoUnidoMesa> ReadCodigoUnidoMesa(const Json& p,
                                                    std::string_view evento = "own_UnidoMesa");
+std::optional<UnirseMesaPrivada> ReadUnirseMesaPrivada(const Json& p,
+                                                       std::string_view evento = "UnirseMesaPrivada");
+std::optional<MirarMesa> ReadMirarMesa(const Json& p, std::string_view evento = "MirarMesa");
 
 }  // namespace GameOnLine

@@ -98,6 +98,9 @@ struct Evento {
   std::array<Reglas::Carta, 5> cartas{};
 };
 
+// Who holds no seat (a spectator) sees the public events only.
+inline constexpr int kSinAsiento = -1;
+
 // A seat sees every public event and its own cards.
 constexpr bool VisiblePara(const Evento& e, int asiento) {
   return e.tipo != Evento::Tipo::cartasPropias || e.asiento == asiento;

@@ -15,6 +15,7 @@ namespace Juego {
 // the first slot of its player still unknown, since the seat does not know the order dealt).
 // The other slots are empty.
 using RepartoDeAsiento = std::array<std::optional<Reglas::Carta>, 20>;
+// With kSinAsiento (a spectator): the trump and the cards played only.
 RepartoDeAsiento RepartoVisible(const EstadoJuego& juego, int asiento);
 
 }  // namespace Juego

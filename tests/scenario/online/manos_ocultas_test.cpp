@@ -1,6 +1,7 @@
 // Four real apps at one table of a real tapete-server, a whole match: every event each app's
 // connection received (its --trace) is searched for a card of another seat's hand before that
-// card was played, against the deals and plays of the server's own --trace.
+// card was played, against the deals and plays of the server's own --trace; and so is every
+// frame a spectator's connection received, for all four hands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Proceso.h"
+#include "Apps.h"
+#include "GameOnLine/RegistrosJson.h"
+#include "Juego/EstadoJuego.h"
 #include "Reglas/Baraja.h"
 #include "Reglas/Carta.h"
 
@@ -155,6 +158,15 @@ TEST(ManosOcultas, NoAppIsSentACardOfAnotherHandBeforeItIsPlayedInAWholeMatch) {
     ASSERT_TRUE(servidor.listo()) << servidor.log().texto();
     const std::string url = "ws://" + servidor.url().substr(servidor.url().find("://") + 3);
 
+    // The spectator, a plain Socket.IO client, watches from the first app's arrival.
+    prueba::Clientes clientes;
+    ASSERT_TRUE(prueba::Identificar(clientes, "espectador", servidor));
+    std::vector<Json> espectador;  // what its connection received, in the apps' trace form
+    auto anotar = [&] {
+        for (const prueba::Recibido& e : clientes.tomar("espectador"))
+            espectador.push_back(Json{{"ev", "recv"}, {"name", e.nombre}, {"payload", e.payload}});
+    };
+
     std::vector<std::unique_ptr<prueba::Proceso>> apps;
     for (int s = 0; s < 4; ++s) {
         const fs::path d = dir / ("app" + std::to_string(s));
@@ -167,11 +179,25 @@ TEST(ManosOcultas, NoAppIsSentACardOfAnotherHandBeforeItIsPlayedInAWholeMatch) {
     // Each app quits after its match; every output is read meanwhile, so no pipe fills up.
     std::array<std::optional<int>, 4> fin;
     const auto hasta = prueba::Reloj::now() + 80s;  // inside the test's own time limit
+    bool mirando = false;
     while (prueba::Reloj::now() < hasta && !(fin[0] && fin[1] && fin[2] && fin[3])) {
+        if (!mirando) {
+            // Refused while nobody sits there yet.
+            clientes.emitir("espectador", "MirarMesa", GameOnLine::ToJson(GameOnLine::MirarMesa{"M-4"}));
+            if (auto d = clientes.esperar("espectador", "DatosEspectador", 100ms)) {
+                mirando = true;
+                auto datos = GameOnLine::ReadDatosEspectador(*d);
+                ASSERT_TRUE(datos);
+                ASSERT_LT(datos->partida.njugadores, 4) << "the spectator came in after the first deal";
+                espectador.push_back(Json{{"ev", "recv"}, {"name", "DatosEspectador"}, {"payload", *d}});
+            }
+        }
         for (int s = 0; s < 4; ++s)
             if (!fin[s]) fin[s] = apps[s]->esperarFin(50ms);
         servidor.log().todas();
+        if (mirando) anotar();
     }
+    anotar();
     for (int s = 0; s < 4; ++s) ASSERT_EQ(fin[s], std::optional<int>(0)) << "app " << s << "\n" << apps[s]->texto();
 
     const auto juegos = JuegosDelServidor(leer(trazaServidor), "M-4");
@@ -186,5 +212,12 @@ TEST(ManosOcultas, NoAppIsSentACardOfAnotherHandBeforeItIsPlayedInAWholeMatch) {
             ADD_FAILURE() << "app at seat " << s << ": " << fugas[k];
         EXPECT_EQ(fugas.size(), 0u) << "faults at seat " << s;
     }
+    ASSERT_TRUE(mirando) << "the spectator never got in";
+    std::size_t recibidos = 0;
+    for (const Json& e : espectador) recibidos += e["name"] != "MensajeError";  // the refusals before
+    EXPECT_GT(recibidos, 100u) << "the spectator recorded the match";
+    const auto fugas = Fugas(espectador, Juego::kSinAsiento, juegos);
+    for (std::size_t k = 0; k < std::min<std::size_t>(fugas.size(), 5); ++k) ADD_FAILURE() << "spectator: " << fugas[k];
+    EXPECT_EQ(fugas.size(), 0u) << "faults of the spectator";
     fs::remove_all(dir);
 }

@@ -17,10 +17,12 @@ Asientos Mesa() {
 
 TEST(Cargas, LobbyAndRosterReadAsTheAppReadsThem) {
   std::vector<MesaListada> mesas(35);
-  mesas[6] = MesaListada{Mesa(), {3, 5}};
+  mesas[6] = MesaListada{Mesa(), {3, 5}, false, 4};
   auto l = GameOnLine::ReadMesas(JsonMesas(mesas));
   ASSERT_TRUE(l);
   EXPECT_EQ(l->mesas[6].njugadores, 2);
+  EXPECT_EQ(l->mesas[6].espectadores, 4);
+  EXPECT_EQ(l->mesas[5].espectadores, 0);
   EXPECT_EQ(l->mesas[6].jugadores[1].name, "Ana");
   EXPECT_TRUE(l->mesas[6].jugadores[0].libre);
   EXPECT_EQ(l->mesas[0].njugadores, 0);
@@ -81,4 +83,26 @@ TEST(Cargas, ThePlayerRecordIsReadMemberByMember) {
     EXPECT_FALSE(LeerRegistroJugador(malo, "PlayerMesa")) << m;
   }
   EXPECT_FALSE(LeerRegistroJugador(Json::array(), "PlayerMesa"));
+}
+
+TEST(Cargas, PrivateTableAndSpectatorPayloadsReadAsTheAppReadsThem) {
+  auto c = GameOnLine::ReadMesaPrivadaCreada(JsonMesaPrivadaCreada("K7P2QX", "P-3"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->codigo, "K7P2QX");
+  EXPECT_EQ(c->mesa, "P-3");
+
+  // The key goes with "UnidoMesa" only when given.
+  auto u = GameOnLine::ReadUnidoMesa(JsonUnidoMesa("0", JsonRoster(Mesa(), {0, 0}), "P-3"));
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->mesa, "P-3");
+  EXPECT_FALSE(JsonUnidoMesa("0", JsonRoster(Mesa(), {0, 0})).contains("mesa"));
+
+  Json partida = Json::object();
+  partida["njugadores"] = 2;
+  partida["jugadores"] = JsonJugadores(Mesa());
+  auto d = GameOnLine::ReadDatosEspectador(JsonDatosEspectador("M-7", 5, partida));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->mesa, "M-7");
+  EXPECT_EQ(d->espectadores, 5);
+  EXPECT_EQ(d->partida.njugadores, 2);
 }

@@ -13,11 +13,14 @@ TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
   EXPECT_DOUBLE_EQ(d.opciones->botDelay, 0.8);
   EXPECT_FALSE(d.opciones->db.empty());
   EXPECT_EQ(d.opciones->botLevel, tapete::NivelBot::libro);
+  EXPECT_EQ(d.opciones->maxPrivateTables, 200);
+  EXPECT_EQ(d.opciones->maxSpectators, 20);
 
   auto r = LeerOpciones({"--bind", "0.0.0.0", "--port=0", "--db", "postgresql://u@h/tapete", "--games-to-win", "5",
                          "--bot-delay=0", "--turn-time", "2.5", "--background-time", "90", "--trace", "t.jsonl",
                          "--max-per-address", "5000", "--port", "3100", "--tls-cert", "c.pem", "--tls-key=k.pem",
-                         "--metrics", "[::1]:9100", "--bot-level=experto"});
+                         "--metrics", "[::1]:9100", "--bot-level=experto", "--max-private-tables", "0",
+                         "--max-spectators=3"});
   ASSERT_TRUE(r.opciones) << r.error;
   EXPECT_EQ(r.opciones->bind, "0.0.0.0");
   EXPECT_EQ(r.opciones->port, 3100);  // a later repeat wins
@@ -34,6 +37,8 @@ TEST(Opciones, DefaultsAndEveryOptionInBothForms) {
   EXPECT_EQ(r.opciones->metricsPort, 9100);
   EXPECT_TRUE(d.opciones->tlsCert.empty());
   EXPECT_TRUE(d.opciones->metricsAddr.empty());
+  EXPECT_EQ(r.opciones->maxPrivateTables, 0);
+  EXPECT_EQ(r.opciones->maxSpectators, 3);
 
   // The budgets and request limits, each its own setting.
   using tapete::server::Opciones;
@@ -72,7 +77,8 @@ TEST(Opciones, BadValuesAreRefusedWithAMessage) {
       {"port", "3000"}, {"--tls-cert", "c.pem"}, {"--tls-key", "k.pem"}, {"--tls-cert", ""},
       {"--metrics", "9100"}, {"--metrics", "localhost:9100"}, {"--metrics", "127.0.0.1:"},
       {"--metrics", "127.0.0.1:70000"}, {"--metrics", ":9100"},
-      {"--bot-level", "Experto"}, {"--bot-level", ""}};
+      {"--bot-level", "Experto"}, {"--bot-level", ""},
+      {"--max-private-tables", "-1"}, {"--max-spectators", "1001"}, {"--max-spectators", "2.5"}};
   for (const auto& c : casos) {
     auto r = LeerOpciones(c);
     EXPECT_FALSE(r.opciones) << c[0] << " " << (c.size() > 1 ? c[1] : "");

@@ -5,6 +5,7 @@
 
 #include "GameOnLine/Mensajes.h"
 #include "GameOnLine/RegistrosJson.h"
+#include "GameOnLine/Privadas.h"
 #include "platform/Log.h"
 
 using namespace GameOnLine;
@@ -101,6 +102,8 @@ TEST(ProtocolRecords, WireFormKeepsFieldOrder) {
       {ToJson(Cante{}), R"({"id":"","jugador":0,"palo":"","figura":"cantar","valor":0})"},
       {ToJson(MiMensajeChat{"Ana", "hola <sprite=2>"}), R"({"nombre":"Ana","mensaje":"hola <sprite=2>"})"},
       {ToJson(CodigoUnidoMesa{"1"}), R"({"cod":"1"})"},
+      {ToJson(UnirseMesaPrivada{"K7P2QX", 3}), R"({"codigo":"K7P2QX","asiento":3})"},
+      {ToJson(MirarMesa{"M-12"}), R"({"mesa":"M-12"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.json.dump(), c.wire);
 }
@@ -116,12 +119,33 @@ TEST(ProtocolRecords, ServerReadsWhatTheAppWrites) {
   EXPECT_EQ(ReadMiMensajeChat(ToJson(m)), m);
   const CodigoUnidoMesa k{"0"};
   EXPECT_EQ(ReadCodigoUnidoMesa(ToJson(k)), k);
+  const UnirseMesaPrivada u{"abc def", 2};
+  EXPECT_EQ(ReadUnirseMesaPrivada(ToJson(u)), u);
+  const MirarMesa v{"M-4"};
+  EXPECT_EQ(ReadMirarMesa(ToJson(v)), v);
 
   LogCapture log;
   EXPECT_FALSE(ReadApuesta(J(R"({"id":"M-3","jugador":"1","apuesta":2})")));
   EXPECT_TRUE(log.contains(R"(Apuesta: payload ignored, member "jugador" is a string, expected a number)"));
   EXPECT_FALSE(ReadCartaEchada(J(R"({"id":"M-3","palo":"oros","figura":"as","valor":11})")));
   EXPECT_TRUE(log.contains(R"(CartaMandadaServidor: payload ignored, member "jugador" missing)"));
+  EXPECT_FALSE(ReadUnirseMesaPrivada(J(R"({"codigo":"K7P2QX","asiento":"2"})")));
+  EXPECT_TRUE(log.contains(R"(UnirseMesaPrivada: payload ignored, member "asiento" is a string, expected a number)"));
+  EXPECT_FALSE(ReadMirarMesa(J(R"({"mesa":7})")));
+}
+
+TEST(ProtocolRecords, PrivateTableCodesAsTyped) {
+  struct Caso {
+    const char* escrito;
+    std::optional<std::string> codigo;
+  } casos[] = {
+      {"K7P2QX", "K7P2QX"},   {"k7p2qx", "K7P2QX"},  {" k7p 2qx ", "K7P2QX"}, {"K7P-2QX", "K7P2QX"},
+      {"K7P2Q", std::nullopt}, {"K7P2QXA", std::nullopt},  // one short, one over
+      {"K7P2Q0", std::nullopt}, {"K7P2QO", std::nullopt}, {"K7P2Q1", std::nullopt}, {"K7P2QI", std::nullopt},
+      {"", std::nullopt},       {"K7P2Q\xc3\x91", std::nullopt},
+  };
+  for (const auto& c : casos) EXPECT_EQ(NormalizarCodigo(c.escrito), c.codigo) << c.escrito;
+  EXPECT_EQ(kAlfabetoCodigo.size(), 32u);  // 6 symbols carry 30 bits
 }
 
 TEST(ProtocolReaders, NumbersAreRealsCutTowardZero) {
