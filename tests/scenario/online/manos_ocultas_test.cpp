@@ -168,34 +168,40 @@ TEST(ManosOcultas, NoAppIsSentACardOfAnotherHandBeforeItIsPlayedInAWholeMatch) {
     };
 
     std::vector<std::unique_ptr<prueba::Proceso>> apps;
-    for (int s = 0; s < 4; ++s) {
+    auto lanzar = [&](int s) {
         const fs::path d = dir / ("app" + std::to_string(s));
         apps.push_back(std::make_unique<prueba::Proceso>(
             std::vector<std::string>{TAPETE_APP, "--headless", "--server", url, "--data-dir", (d / "datos").string(),
                                      "--autoplay", "--speed", "8", "--start", "table:M-4:" + std::to_string(s),
                                      "--matches", "1", "--trace", (d / "trace.jsonl").string()},
             true));
-    }
-    // Each app quits after its match; every output is read meanwhile, so no pipe fills up.
-    std::array<std::optional<int>, 4> fin;
+    };
+    // The first app sits down alone; the spectator gets in (refused while the table is empty)
+    // before the others come, so it sees every deal.
+    lanzar(0);
     const auto hasta = prueba::Reloj::now() + 80s;  // inside the test's own time limit
     bool mirando = false;
-    while (prueba::Reloj::now() < hasta && !(fin[0] && fin[1] && fin[2] && fin[3])) {
-        if (!mirando) {
-            // Refused while nobody sits there yet.
-            clientes.emitir("espectador", "MirarMesa", GameOnLine::ToJson(GameOnLine::MirarMesa{"M-4"}));
-            if (auto d = clientes.esperar("espectador", "DatosEspectador", 100ms)) {
-                mirando = true;
-                auto datos = GameOnLine::ReadDatosEspectador(*d);
-                ASSERT_TRUE(datos);
-                ASSERT_LT(datos->partida.njugadores, 4) << "the spectator came in after the first deal";
-                espectador.push_back(Json{{"ev", "recv"}, {"name", "DatosEspectador"}, {"payload", *d}});
-            }
+    while (!mirando && prueba::Reloj::now() < hasta) {
+        clientes.emitir("espectador", "MirarMesa", GameOnLine::ToJson(GameOnLine::MirarMesa{"M-4"}));
+        if (auto d = clientes.esperar("espectador", "DatosEspectador", 100ms)) {
+            mirando = true;
+            auto datos = GameOnLine::ReadDatosEspectador(*d);
+            ASSERT_TRUE(datos);
+            ASSERT_EQ(datos->partida.njugadores, 1);
+            espectador.push_back(Json{{"ev", "recv"}, {"name", "DatosEspectador"}, {"payload", *d}});
         }
+        apps[0]->todas();
+        servidor.log().todas();
+    }
+    ASSERT_TRUE(mirando) << "the spectator never got in\n" << apps[0]->texto();
+    for (int s = 1; s < 4; ++s) lanzar(s);
+    // Each app quits after its match; every output is read meanwhile, so no pipe fills up.
+    std::array<std::optional<int>, 4> fin;
+    while (prueba::Reloj::now() < hasta && !(fin[0] && fin[1] && fin[2] && fin[3])) {
         for (int s = 0; s < 4; ++s)
             if (!fin[s]) fin[s] = apps[s]->esperarFin(50ms);
         servidor.log().todas();
-        if (mirando) anotar();
+        anotar();
     }
     anotar();
     for (int s = 0; s < 4; ++s) ASSERT_EQ(fin[s], std::optional<int>(0)) << "app " << s << "\n" << apps[s]->texto();
@@ -212,7 +218,6 @@ TEST(ManosOcultas, NoAppIsSentACardOfAnotherHandBeforeItIsPlayedInAWholeMatch) {
             ADD_FAILURE() << "app at seat " << s << ": " << fugas[k];
         EXPECT_EQ(fugas.size(), 0u) << "faults at seat " << s;
     }
-    ASSERT_TRUE(mirando) << "the spectator never got in";
     std::size_t recibidos = 0;
     for (const Json& e : espectador) recibidos += e["name"] != "MensajeError";  // the refusals before
     EXPECT_GT(recibidos, 100u) << "the spectator recorded the match";

@@ -43,6 +43,13 @@ int Error(Clientes& c, const std::string& quien) {
   return m ? m->codigo : -1;
 }
 
+// The next deal `quien` gets, its own (the mano's) or not.
+bool Reparto(Clientes& c, const std::string& quien) {
+  while (auto e = c.siguiente(quien, 20s))
+    if (e->nombre == "DatosPartida" || e->nombre == "own DatosPartida") return true;
+  return false;
+}
+
 // Every card a payload names (an object with a card's "palo" and "figura").
 void Cartas(const Json& j, std::vector<Reglas::Carta>& out) {
   if (j.is_object()) {
@@ -113,8 +120,11 @@ TEST_F(PrivadasReal, ATableByItsCodePlaysRematchesChatsAndGoesWithItsLastPlayer)
     ASSERT_TRUE(c.esperar(q, "GanadorJuegoCliente", 30s)) << q << " saw no game end";
   }
   // Both ask for the rematch: a new match at the same table.
-  for (const char* q : {"a", "b"}) c.emitir(q, "Revancha");
-  for (const char* q : {"a", "b"}) EXPECT_TRUE(c.esperar(q, "DatosPartida", 20s)) << q << ": no rematch";
+  for (const char* q : {"a", "b"}) {
+    c.tomar(q);
+    c.emitir(q, "Revancha");
+  }
+  for (const char* q : {"a", "b"}) EXPECT_TRUE(Reparto(c, q)) << q << ": no rematch";
 
   for (const char* q : {"a", "b"}) c.emitir(q, "AbandonarMesa");
   ASSERT_TRUE(s.log().esperar("closed: its last player left"));
@@ -212,7 +222,8 @@ TEST_F(PrivadasReal, APlayerDroppedMidMatchComesBackToItsPrivateSeatByTheKey) {
 }
 
 TEST_F(PrivadasReal, ASpectatorGetsWhatEveryoneSeesIsCountedInTheLobbyAndReadsTheChatOnly) {
-  Servidor s({"--turn-time", "0.1", "--max-spectators", "1", "--games-to-win", "2"});
+  // A match that lasts the whole test.
+  Servidor s({"--turn-time", "0.1", "--bot-delay", "0.05", "--max-spectators", "1", "--games-to-win", "11"});
   ASSERT_TRUE(s.listo());
   Clientes c;
   auto a = Identificar(c, "a", s);
