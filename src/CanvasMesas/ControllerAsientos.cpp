@@ -7,6 +7,7 @@
 #include "CanvasMain/MesaGuardada.h"
 #include "CanvasMain/StoredKeys.h"
 #include "CanvasMain/TableKey.h"
+#include "CanvasMesas/PanelPrivada.h"
 #include "PopUp/PopUpStyle.h"
 #include "Scripts/ColoresMesa.h"
 #include "Scripts/IndicadorConexion.h"
@@ -29,7 +30,7 @@ constexpr Vec2 kPanel{172, 118};
 constexpr float kHueco = 6;     // between panels
 constexpr float kMargen = 16;   // left and right of the rows
 constexpr float kBarra = 64;    // the title bar's height
-constexpr float kFila = 20;     // a seat's height
+constexpr float kFila = 17;     // a seat's height, leaving a line under the seats
 constexpr float kCifras = 26;   // a side's games in a panel's title
 // Texts are drawn at least this many window pixels high: smaller windows get larger panels.
 constexpr float kZoomMaximo = 4;
@@ -39,7 +40,7 @@ constexpr engine::Color kRojoClaro{255, 160, 150, 255};
 constexpr engine::Color kAzulClaro{160, 200, 255, 255};
 
 // The children of a panel by position.
-enum Posicion : std::size_t { kTitulo = 4, kPuntosRojo = 5, kSeparador = 6, kPuntosAzul = 7 };
+enum Posicion : std::size_t { kTitulo = 4, kPuntosRojo = 5, kSeparador = 6, kPuntosAzul = 7, kMirando = 8 };
 
 engine::Text& texto(Node& parent, const std::string& name, Vec2 size, Vec2 at, float font, engine::Color color) {
     Node& n = parent.addChild(name);
@@ -160,6 +161,7 @@ void ControllerAsientos::Dibujar(int mesa, const GameOnLine::MesaLobby& t, const
     ponerTexto(panel->child(kPuntosRojo), llena ? std::to_string(t.juegosequiporojo) : "");
     ponerTexto(panel->child(kSeparador), llena ? "-" : "");
     ponerTexto(panel->child(kPuntosAzul), llena ? std::to_string(t.juegosequipoazul) : "");
+    ponerTexto(panel->child(kMirando), t.espectadores > 0 ? std::to_string(t.espectadores) + " mirando" : "");
     for (std::size_t s = 0; s < 4; ++s) {
         Node* asiento = panel->child(s);
         const GameOnLine::EntradaJugador& j = t.jugadores[s];
@@ -217,6 +219,8 @@ void ControllerAsientos::Colocar() {
     barra_->setSize({pantalla.x / zoom, kBarra});
     barra_->setLocalPosition({0, -pantalla.y / 2 + barra / 2});
     if (Node* salir = barra_->findChild("Salir")) salir->setLocalPosition({-pantalla.x / zoom / 2 + 20 + salir->size().x / 2, 0});
+    if (Node* privada = barra_->findChild("MesaPrivada"))
+        privada->setLocalPosition({pantalla.x / zoom / 2 - 20 - privada->size().x / 2, 0});
     cargando_->setScale({zoom, zoom});
 
     const Vec2 celda = (kPanel + Vec2{kHueco, kHueco}) * zoom;
@@ -282,6 +286,7 @@ void registerCanvasMesasTemplate(engine::World& world) {
                 t->setBold(true);
                 t->setFit();
             }
+            texto(panel, "Mirando", {kPanel.x - 12, 13}, {0, kPanel.y / 2 - 8}, 11, menustyle::kTitle);
         }
         viewport.setActive(false);  // until the first list
         lobby.lista_ = &viewport;
@@ -295,6 +300,8 @@ void registerCanvasMesasTemplate(engine::World& world) {
         auto& salir = menustyle::addButton(barra, "Salir", "Volver");
         popupstyle::resizeButton(salir.node(), {170, 46}, 26);
         salir.onClick.addListener([&lobby] { lobby.Salir(); });
+        auto& privada = menustyle::addButton(barra, "MesaPrivada", "Mesa privada");
+        popupstyle::resizeButton(privada.node(), {220, 46}, 26);
         lobby.barra_ = &barra;
 
         Node& cargando = root.addChild("Cargando");
@@ -303,6 +310,10 @@ void registerCanvasMesasTemplate(engine::World& world) {
             .setText(std::string(ControllerAsientos::kCargando));
         lobby.cargando_ = &cargando;
         lobby.conexion_ = &IndicadorConexion::add(root);
+
+        construirPanelPrivada(root, lobby.privada_);
+        lobby.privada_->alSentarse = [&lobby] { lobby.AbrirPantalla(lobby.GameController); };
+        privada.onClick.addListener([&lobby] { lobby.privada_->Abrir(); });
     });
 }
 

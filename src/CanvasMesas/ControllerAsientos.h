@@ -8,7 +8,8 @@
 //
 // The view: "Mesas" is a scroll list whose content holds the panels "Canvas1" to "Canvas35".
 // A panel's children by position: the seat buttons of seats 0 to 3 (a coloured background and a
-// label as first child), the title, the score of team Rojo, the separator, the score of team Azul.
+// label as first child), the title, the score of team Rojo, the separator, the score of team Azul,
+// the number watching ("3 mirando"). "Mesa privada" in the bar opens the card "Privada".
 // The panels grow when the window is small, so their texts stay readable; the list then scrolls.
 // Until the first list arrives the tables are hidden and "Cargando" says why. When the connection
 // is lost the tables are hidden again and "Cargando" says there is no connection (the supervisor
@@ -76,6 +77,7 @@ private:
     engine::Node* contenido_ = nullptr;  // its content, holding the panels
     engine::Node* barra_ = nullptr;      // title and back control
     engine::Node* cargando_ = nullptr;
+    class PanelPrivada* privada_ = nullptr;
     engine::NodeRef socketNode_;
     sio::Client::HandlerId mesasId_ = 0;
     sio::Client::HandlerId cambiadasId_ = 0;

@@ -115,6 +115,15 @@ class World {
   // backend applies it (headless runs have no screen).
   bool keepScreenOn() const { return keepScreenOn_; }
   void setKeepScreenOn(bool on) { keepScreenOn_ = on; }
+  // Text for the system clipboard: the backend hands it over after the frame (headless keeps
+  // it here, so a test reads what was copied).
+  void copyToClipboard(std::string text) {
+    clipboard_ = std::move(text);
+    ++clipboardCopies_;
+  }
+  const std::string& clipboard() const { return clipboard_; }
+  // Counts every copy, so a backend sees a new one even of the same text.
+  std::uint64_t clipboardCopies() const { return clipboardCopies_; }
 
   // --- input (UI thread only: other threads hand their events to the UI thread first)
   void pushEvent(InputEvent event);
@@ -236,6 +245,8 @@ class World {
   bool instantFlights_ = false;
   TextMetrics* textMetrics_ = nullptr;
   bool keepScreenOn_ = false;
+  std::string clipboard_;
+  std::uint64_t clipboardCopies_ = 0;
   std::vector<InputEvent> queue_;
   bool backKeyDown_ = false;
   float dragThreshold_ = 5.0f;

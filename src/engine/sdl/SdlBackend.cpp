@@ -280,6 +280,10 @@ void SdlBackend::step(double dt) {
         else SDL_StopTextInput();
         textInputOn_ = wantText;
     }
+    if (world_.clipboardCopies() != clipboardCopies_) {
+        clipboardCopies_ = world_.clipboardCopies();
+        SDL_SetClipboardText(world_.clipboard().c_str());
+    }
     const int keepOn = world_.keepScreenOn() ? 1 : 0;
     if (keepOn != screenKeptOn_) {
         if (keepOn) SDL_DisableScreenSaver();

@@ -119,6 +119,7 @@ private:
     bool paused_ = false;
     bool textInputOn_ = false;
     int screenKeptOn_ = -1;  // the world's keepScreenOn last applied; -1 before the first frame
+    std::uint64_t clipboardCopies_ = 0;  // the world's clipboardCopies last handed to SDL
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     long framesDrawn_ = 0;
