@@ -141,17 +141,17 @@ void construirPanelPrivada(Node& pantalla, PanelPrivada*& panel) {
     auto& p = root.addBehaviour<PanelPrivada>();
     popupstyle::addCard(root, kCaja, "Mesa privada");
     const float arriba = -kCaja.y / 2;
-    boton(root, "Crear", "Crear", {200, 56}, {-110, arriba + 110}).onClick.addListener([&p] { p.Crear(); });
-    boton(root, "Unirse", "Unirse", {200, 56}, {110, arriba + 110}).onClick.addListener([&p] { p.Unirse(); });
+    boton(root, "Crear", "Crear", {200, 56}, {-110, arriba + 128}).onClick.addListener([&p] { p.Crear(); });
+    boton(root, "Unirse", "Unirse", {200, 56}, {110, arriba + 128}).onClick.addListener([&p] { p.Unirse(); });
 
-    p.codigoTexto_ = &texto(root, "Codigo", {420, 96}, {-70, arriba + 200}, 84);
+    p.codigoTexto_ = &texto(root, "Codigo", {420, 96}, {-70, arriba + 218}, 84);
     p.codigoTexto_->text()->setBold(true);
-    p.copiar_ = &boton(root, "Copiar", "Copiar", {170, 56}, {230, arriba + 200}).node();
+    p.copiar_ = &boton(root, "Copiar", "Copiar", {170, 56}, {230, arriba + 218}).node();
     p.copiar_->getBehaviour<engine::Button>()->onClick.addListener([&p] { p.Copiar(); });
 
     Node& campo = root.addChild("CampoCodigo");
     campo.setSize({360, 72});
-    campo.setLocalPosition({0, arriba + 200});
+    campo.setLocalPosition({0, arriba + 218});
     campo.setPanel(engine::kWhite);
     Node& entrada = campo.addChild("Input");
     entrada.setSize({330, 72});
@@ -167,7 +167,7 @@ void construirPanelPrivada(Node& pantalla, PanelPrivada*& panel) {
 
     Node& asientos = root.addChild("Asientos");
     asientos.setSize({kCaja.x - 40, 120});
-    asientos.setLocalPosition({0, arriba + 310});
+    asientos.setLocalPosition({0, arriba + 318});
     texto(asientos, "Elige", {kCaja.x - 40, 36}, {0, -38}, 26).text()->setText("Elige tu asiento:");
     for (int s = 0; s < 4; ++s)
         boton(asientos, "Asiento" + std::to_string(s), "Asiento " + std::to_string(s + 1), {150, 52},
@@ -175,7 +175,7 @@ void construirPanelPrivada(Node& pantalla, PanelPrivada*& panel) {
             .onClick.addListener([&p, s] { p.Sentarse(s); });
     p.asientos_ = &asientos;
 
-    p.aviso_ = &texto(root, "Aviso", {kCaja.x - 40, 34}, {0, arriba + 380}, 24);
+    p.aviso_ = &texto(root, "Aviso", {kCaja.x - 40, 34}, {0, arriba + 388}, 24);
     boton(root, "Cerrar", "Cerrar", {170, 50}, {0, kCaja.y / 2 - 40}).onClick.addListener([&p] { p.Cerrar(); });
 
     p.Modo(false, false);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "Apps.h"
+#include "CartasNombradas.h"
 #include "GameOnLine/Privadas.h"
 #include "GameOnLine/RegistrosJson.h"
 #include "Reglas/Carta.h"
@@ -48,18 +49,6 @@ bool Reparto(Clientes& c, const std::string& quien) {
   while (auto e = c.siguiente(quien, 20s))
     if (e->nombre == "DatosPartida" || e->nombre == "own DatosPartida") return true;
   return false;
-}
-
-// Every card a payload names (an object with a card's "palo" and "figura").
-void Cartas(const Json& j, std::vector<Reglas::Carta>& out) {
-  if (j.is_object()) {
-    if (j.contains("palo") && j.contains("figura") && j["palo"].is_string() && j["figura"].is_string())
-      if (auto c = Reglas::CartaDeNombres(j["palo"].get<std::string>(), j["figura"].get<std::string>()))
-        out.push_back(*c);
-    for (const auto& [k, v] : j.items()) Cartas(v, out);
-  } else if (j.is_array()) {
-    for (const Json& v : j) Cartas(v, out);
-  }
 }
 
 }  // namespace
@@ -332,7 +321,7 @@ TEST_F(PrivadasReal, ASpectatorsDealNamesTheTrumpAlone) {
   auto reparto = c.esperar("v", "DatosPartida", 20s);
   ASSERT_TRUE(reparto);
   std::vector<Reglas::Carta> nombradas;
-  Cartas(*reparto, nombradas);
+  CartasNombradas(*reparto, nombradas);
   auto p = GameOnLine::ReadDatosPartida(*reparto);
   ASSERT_TRUE(p);
   ASSERT_EQ(nombradas.size(), 1u) << reparto->dump();
