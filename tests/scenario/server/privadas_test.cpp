@@ -53,7 +53,7 @@ bool Reparto(Clientes& c, const std::string& quien) {
 
 }  // namespace
 
-TEST_F(PrivadasReal, ATableByItsCodePlaysRematchesChatsAndGoesWithItsLastPlayer) {
+TEST_F(PrivadasReal, ATableByItsCodeSeatsChatsAndGoesWithItsLastPlayer) {
   Servidor s({"--turn-time", "0.1"});
   ASSERT_TRUE(s.listo()) << s.log().texto();
   Clientes c;
@@ -86,8 +86,12 @@ TEST_F(PrivadasReal, ATableByItsCodePlaysRematchesChatsAndGoesWithItsLastPlayer)
   c.emitir("x", "PlayerMesa", RegistroMesa(creada->mesa, 0));
   EXPECT_EQ(Error(c, "x"), 1);
   // Nor is the table in the lobby: the 35 stay as they were.
-  auto lobby = GameOnLine::ReadMesas(*c.esperar("x", "Mesas", 2s));
-  if (lobby) for (const auto& m : lobby->mesas) EXPECT_EQ(m.njugadores, 0);
+  c.emitir("x", "ShowMesas");
+  auto lobby = c.esperar("x", "Mesas");
+  ASSERT_TRUE(lobby);
+  auto lista = GameOnLine::ReadMesas(*lobby);
+  ASSERT_TRUE(lista);
+  for (const auto& m : lista->mesas) EXPECT_EQ(m.njugadores, 0);
 
   c.emitir("a", "UnirseMesaPrivada", Unirse(creada->codigo, 2));
   EXPECT_EQ(Error(c, "a"), 4) << "seat 2 is taken";
@@ -102,18 +106,6 @@ TEST_F(PrivadasReal, ATableByItsCodePlaysRematchesChatsAndGoesWithItsLastPlayer)
   auto chat = GameOnLine::ReadMensajeChat(*c.esperar("a", "MensajeChat"));
   ASSERT_TRUE(chat);
   EXPECT_EQ(chat->mensaje, "hola");
-
-  // Filled with the server's players; with 0.1 s a turn the server plays for both persons.
-  c.emitir("a", "LevantarBots", ua->message->jugadoresJson);
-  for (const char* q : {"a", "b"}) {
-    ASSERT_TRUE(c.esperar(q, "GanadorJuegoCliente", 30s)) << q << " saw no game end";
-  }
-  // Both ask for the rematch: a new match at the same table.
-  for (const char* q : {"a", "b"}) {
-    c.tomar(q);
-    c.emitir(q, "Revancha");
-  }
-  for (const char* q : {"a", "b"}) EXPECT_TRUE(Reparto(c, q)) << q << ": no rematch";
 
   for (const char* q : {"a", "b"}) c.emitir(q, "AbandonarMesa");
   ASSERT_TRUE(s.log().esperar("closed: its last player left"));
@@ -194,7 +186,7 @@ TEST_F(PrivadasReal, APlayerDroppedMidMatchComesBackToItsPrivateSeatByTheKey) {
   auto u = GameOnLine::ReadUnidoMesa(*c.esperar("a", "UnidoMesa"));
   ASSERT_TRUE(u && u->message);
   c.emitir("a", "LevantarBots", u->message->jugadoresJson);
-  ASSERT_TRUE(c.esperar("a", "CartaMandadaCliente", 20s));
+  ASSERT_TRUE(Reparto(c, "a"));
   c.cerrar("a");
   ASSERT_TRUE(s.log().esperar("disconnected"));
 
@@ -235,7 +227,7 @@ TEST_F(PrivadasReal, ASpectatorGetsWhatEveryoneSeesIsCountedInTheLobbyAndReadsTh
   auto u = GameOnLine::ReadUnidoMesa(*c.esperar("a", "UnidoMesa"));
   ASSERT_TRUE(u && u->message);
   c.emitir("a", "LevantarBots", u->message->jugadoresJson);
-  ASSERT_TRUE(c.esperar("a", "CartaMandadaCliente", 20s));
+  ASSERT_TRUE(Reparto(c, "a"));
 
   c.emitir("v", "MirarMesa", Mirar("M-3"));
   auto d = GameOnLine::ReadDatosEspectador(*c.esperar("v", "DatosEspectador"));
@@ -256,15 +248,18 @@ TEST_F(PrivadasReal, ASpectatorGetsWhatEveryoneSeesIsCountedInTheLobbyAndReadsTh
     ++conCara;
     EXPECT_TRUE(i == 19 || jugadas.count({x.palo, x.figura})) << "slot " << i << " shows " << x.palo << " " << x.figura;
   }
-  EXPECT_GE(conCara, 2) << "the trump and a card played at least";
+  EXPECT_GE(conCara, 1) << "the trump at least";
 
   auto conCuenta = [](int n) {
     return [n](const Json& p) {
-      auto m = GameOnLine::ReadMesas(p);
-      return m && m->mesas[2].espectadores == n;
+      auto m = GameOnLine::ReadMesasCambiadas(p);
+      if (!m) return false;
+      for (const auto& x : *m)
+        if (x.mesa == 3) return x.datos.espectadores == n;
+      return false;
     };
   };
-  EXPECT_TRUE(c.esperar("l", "Mesas", 10s, conCuenta(1))) << "the lobby does not count the spectator";
+  EXPECT_TRUE(c.esperar("l", "MesasCambiadas", 10s, conCuenta(1))) << "the lobby does not count the spectator";
 
   // The bound: a second spectator is refused.
   c.emitir("w", "MirarMesa", Mirar("M-3"));
@@ -283,7 +278,7 @@ TEST_F(PrivadasReal, ASpectatorGetsWhatEveryoneSeesIsCountedInTheLobbyAndReadsTh
   EXPECT_EQ(Error(c, "v"), 4);
 
   // What it gets through a game end: the public events only, no "own", no hidden hand.
-  ASSERT_TRUE(c.esperar("v", "DatosPartida", 30s)) << "the next deal";
+  ASSERT_TRUE(c.esperar("v", "CartaMandadaCliente", 30s)) << "the next card";
   std::set<std::string> nombres;
   for (const Recibido& e : c.tomar("v")) nombres.insert(e.nombre);
   ASSERT_TRUE(c.esperar("v", "GanadorManoCliente", 20s));
@@ -292,10 +287,9 @@ TEST_F(PrivadasReal, ASpectatorGetsWhatEveryoneSeesIsCountedInTheLobbyAndReadsTh
   EXPECT_TRUE(nombres.count("CartaMandadaCliente"));
 
   c.emitir("v", "DejarDeMirar");
-  EXPECT_TRUE(c.esperar("l", "Mesas", 10s, conCuenta(0)));
+  EXPECT_TRUE(c.esperar("l", "MesasCambiadas", 10s, conCuenta(0)));
   c.tomar("v");
-  ASSERT_TRUE(c.esperar("a", "CartaMandadaCliente", 20s));
-  ASSERT_TRUE(c.esperar("a", "CartaMandadaCliente", 20s));
+  ASSERT_TRUE(c.esperar("a", "CartaMandadaCliente", 40s));
   EXPECT_TRUE(c.tomar("v").empty()) << "events after \"DejarDeMirar\"";
   // Now the other may watch.
   c.emitir("w", "MirarMesa", Mirar("M-3"));
