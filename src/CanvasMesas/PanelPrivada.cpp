@@ -26,6 +26,7 @@ Node& texto(Node& parent, const std::string& name, Vec2 size, Vec2 at, float fon
     n.setLocalPosition(at);
     n.setRaycastTarget(false);
     n.setText("", font, popupstyle::kTexto).setWrap(false);
+    n.text()->setFit();  // the server's refusals and the code must stay inside the card
     return n;
 }
 
